@@ -1,0 +1,96 @@
+// Operating-system services of the core over POSIX: the debugger channel is
+// standard error, time is CLOCK_MONOTONIC, the executable is /proc/self/exe.
+#include "core/Platform.hpp"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <sched.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Velk::Platform
+{
+
+void WriteDebugText(const char* text, size_t length)
+{
+    while (length > 0)
+    {
+        ssize_t written = ::write(STDERR_FILENO, text, length);
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        text += written;
+        length -= static_cast<size_t>(written);
+    }
+}
+
+void TerminateProcess(int exitCode)
+{
+    ::_exit(exitCode);
+}
+
+uint32_t GetCurrentThreadId()
+{
+    static thread_local uint32_t id = static_cast<uint32_t>(::syscall(SYS_gettid));
+    return id;
+}
+
+void Sleep(uint32_t milliseconds)
+{
+    if (milliseconds == 0)
+    {
+        ::sched_yield();
+        return;
+    }
+    timespec duration{static_cast<time_t>(milliseconds / 1000),
+                      static_cast<long>(milliseconds % 1000) * 1000000L};
+    while (::nanosleep(&duration, &duration) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void PauseProcessor()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+uint32_t GetMsecCount()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint32_t>(uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u);
+}
+
+uint64_t GetPerformanceCounter()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_MONOTONIC, &now);
+    return uint64_t(now.tv_sec) * 1000000000u + uint64_t(now.tv_nsec);
+}
+
+uint64_t GetPerformanceFrequency()
+{
+    return 1000000000u;
+}
+
+std::string GetExecutablePath()
+{
+    char buffer[PATH_MAX];
+    ssize_t length = ::readlink("/proc/self/exe", buffer, sizeof buffer);
+    if (length <= 0 || length >= static_cast<ssize_t>(sizeof buffer))
+        return std::string();
+    return std::string(buffer, static_cast<size_t>(length));
+}
+
+bool ChangeDirectory(const char* path)
+{
+    return ::chdir(path) == 0;
+}
+
+} // namespace Velk::Platform

@@ -1,0 +1,15 @@
+#include "runner/EngineServices.hpp"
+
+namespace Velk
+{
+
+void CreateEngineServices()
+{
+    // The order is fixed: each service may use the ones created before it, and
+    // exit destroys them in reverse. Services join the list as they are built:
+    //   FileSystem, BundleSystem, ProfileSystem, VarManager, TextureManager,
+    //   SoundSystem.
+    // InputSystem and Application are created later, on first use.
+}
+
+} // namespace Velk

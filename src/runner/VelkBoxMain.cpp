@@ -1,0 +1,64 @@
+#include "runner/VelkBoxMain.hpp"
+
+#include "core/Debug.hpp"
+#include "core/Failure.hpp"
+#include "core/StringUtils.hpp"
+#include "core/ThreadSync.hpp"
+#include "script/ScriptApi.hpp"
+#include "script/ScriptFiles.hpp"
+#include "script/ScriptProfiler.hpp"
+#include "script/ScriptState.hpp"
+
+#include <lua.hpp>
+#include <memory>
+
+namespace Velk
+{
+
+const char* const kInstanceLockName = "5E2B7C1A-93D4-4F6B-A0C8-1D7E4B9F3A62";
+
+namespace
+{
+
+const char* const kMainScript = "Main.lua";
+
+void RunnerOutput(lua_State*, const char* text)
+{
+    DebugPrint(text);
+}
+
+const char* TopErrorText(lua_State* state)
+{
+    const char* text = lua_tostring(state, -1);
+    return text ? text : "(error object is not a string)";
+}
+
+} // namespace
+
+int VelkBoxMain(int, char**)
+{
+    // Created on first use and never released: the lock lasts as long as the
+    // process, and the kernel drops it when the process ends.
+    static std::unique_ptr<Mutex> instanceLock = Mutex::Create(kInstanceLockName);
+    if (!instanceLock->TryLock())
+        return 0;
+
+    // Scripts are read from the working directory until the game's bundles
+    // are mounted in its place.
+    if (!GetScriptFileSource().IsFile(kMainScript))
+        VELK_PANIC(Sprintf("Script \"%s\" not found", kMainScript));
+
+    lua_State* state = CreateScriptState(true);
+    OpenScriptProfiler(state, &RunnerOutput);
+    RegisterScriptApi(state);
+
+    if (LoadScript(state, kMainScript) != 0)
+        VELK_PANIC(Sprintf("Failed to load script: %s", TopErrorText(state)));
+    if (lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+        VELK_PANIC(Sprintf("Failed to run script: %s", TopErrorText(state)));
+
+    CloseScriptState(state);
+    return 0;
+}
+
+} // namespace Velk

@@ -1,0 +1,19 @@
+#include "script/ScriptApi.hpp"
+
+#include <tolua++.h>
+
+// Generated from the package files; they need tolua++.h first.
+#include "CoreBindings.hpp"
+#include "ScriptBindings.hpp"
+
+namespace Velk
+{
+
+void RegisterScriptApi(lua_State* state)
+{
+    tolua_open(state);
+    tolua_Core_open(state);
+    tolua_Script_open(state);
+}
+
+} // namespace Velk
