@@ -1,0 +1,57 @@
+# Plays one test game with the real runner and checks what it did.
+#
+#   cmake -DRUNNER=<VelkBox> -DSOURCE=<game dir> -DWORK=<scratch dir>
+#         -DEXIT=<code> -DEXPECT=<regex;...> -DREJECT=<regex;...>
+#         [-DEXACT=<file>] -P RunScriptTest.cmake
+#
+# The game is copied to a scratch directory first, so it may write files. Its
+# standard output and standard error are checked together: every EXPECT
+# pattern must match, no REJECT pattern may; EXACT names a file whose text must
+# equal the standard error exactly.
+
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
+file(COPY ${SOURCE}/ DESTINATION ${WORK}/game)
+# Each test gets its own runtime directory, so the single-instance locks of
+# tests running side by side do not meet.
+file(MAKE_DIRECTORY ${WORK}/runtime)
+set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
+set(ENV{XDG_DATA_HOME} ${WORK}/data)
+set(ENV{VELKBOX} ${RUNNER})
+
+execute_process(
+    COMMAND ${RUNNER}
+    WORKING_DIRECTORY ${WORK}/game
+    RESULT_VARIABLE result
+    OUTPUT_VARIABLE output
+    ERROR_VARIABLE errors
+    TIMEOUT 120)
+
+set(all "${output}${errors}")
+set(failed FALSE)
+if(NOT "${result}" STREQUAL "${EXIT}")
+    message(SEND_ERROR "exit code ${result}, expected ${EXIT}")
+    set(failed TRUE)
+endif()
+foreach(pattern IN LISTS EXPECT)
+    if(NOT all MATCHES "${pattern}")
+        message(SEND_ERROR "output does not match: ${pattern}")
+        set(failed TRUE)
+    endif()
+endforeach()
+foreach(pattern IN LISTS REJECT)
+    if(all MATCHES "${pattern}")
+        message(SEND_ERROR "output must not match: ${pattern}")
+        set(failed TRUE)
+    endif()
+endforeach()
+if(EXACT)
+    file(READ ${EXACT} expected)
+    if(NOT errors STREQUAL expected)
+        message(SEND_ERROR "standard error differs from ${EXACT}")
+        set(failed TRUE)
+    endif()
+endif()
+if(failed)
+    message("---- standard output ----\n${output}\n---- standard error ----\n${errors}")
+endif()
