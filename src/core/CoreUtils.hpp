@@ -74,9 +74,9 @@ private:
         DescendantHelper()
         {
             if (GetState().instance)
-                ReportAssertion(
-                    __FILE__, __LINE__,
-                    Sprintf("%s is a singleton, so it can not be constructed twice", Name().c_str()));
+                ReportAssertion(__FILE__, __LINE__,
+                                Sprintf("%s is a singleton, so it can not be constructed twice",
+                                        Name().c_str()));
         }
     };
 

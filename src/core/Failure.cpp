@@ -53,8 +53,8 @@ void ReportPanic(const char* file, int line, const char* message)
     if (message[0] == '<' && message[1] != '\0')
         std::snprintf(reportBuffer, sizeof reportBuffer, "%s", message + 1);
     else
-        std::snprintf(reportBuffer, sizeof reportBuffer, "Panic error in file \"%s\", line %d:\n  %s",
-                      file, line, message);
+        std::snprintf(reportBuffer, sizeof reportBuffer,
+                      "Panic error in file \"%s\", line %d:\n  %s", file, line, message);
     Publish("Panic error");
     throw Exception::Panic(reportBuffer);
 }
@@ -66,8 +66,8 @@ void ReportPanic(const char* file, int line, const std::string& message)
 
 void ReportAssertion(const char* file, int line)
 {
-    std::snprintf(reportBuffer, sizeof reportBuffer, "Assertion failed in file \"%s\", line %d", file,
-                  line);
+    std::snprintf(reportBuffer, sizeof reportBuffer, "Assertion failed in file \"%s\", line %d",
+                  file, line);
     Publish("Assertion error");
     throw Exception::Assertion(reportBuffer);
 }
@@ -77,8 +77,7 @@ void ReportAssertion(const char* file, int line, const char* message)
     if (!message)
         ReportAssertion(file, line);
     std::snprintf(reportBuffer, sizeof reportBuffer,
-                  "Assertion failed in file \"%s\", line %d:\n  %s", file, line,
-                  message);
+                  "Assertion failed in file \"%s\", line %d:\n  %s", file, line, message);
     Publish("Assertion error");
     throw Exception::Assertion(reportBuffer);
 }

@@ -20,7 +20,8 @@ namespace
 
 [[noreturn]] void HostFatalHook(const char* report, void*)
 {
-    Velk::Platform::ShowMessageBox(report, "Unhandled exception", Velk::Platform::MessageIcon::Error);
+    Velk::Platform::ShowMessageBox(report, "Unhandled exception",
+                                   Velk::Platform::MessageIcon::Error);
     Velk::Platform::TerminateProcess(1);
 }
 

@@ -16,9 +16,7 @@ int GetDeviceOrientation()
     return doUnknown;
 }
 
-void SetStatusBarOrientation(int)
-{
-}
+void SetStatusBarOrientation(int) {}
 
 void SetViewportOrientation(int orientation)
 {
@@ -40,12 +38,8 @@ void ShowGenericAlert(const std::string& title, const std::string& text)
     DebugPrint(Sprintf("Generic alert: %s, %s\n", title.c_str(), text.c_str()));
 }
 
-void ShowActivityIndicator()
-{
-}
+void ShowActivityIndicator() {}
 
-void HideActivityIndicator()
-{
-}
+void HideActivityIndicator() {}
 
 } // namespace Velk::iPhone

@@ -220,8 +220,9 @@ int Dump(lua_State* state)
                      [](const Row& a, const Row& b) { return a.fullTime > b.fullTime; });
 
     const std::string dashes = std::string(90, '-') + "\n";
-    Write(state, profiler,
-          Sprintf("%8s %11s %11s %25s %s\n", "Calls", "Full Time", "Own Time", "Function", "Module"));
+    Write(
+        state, profiler,
+        Sprintf("%8s %11s %11s %25s %s\n", "Calls", "Full Time", "Own Time", "Function", "Module"));
     Write(state, profiler, dashes);
     double totalOwn = 0.0;
     for (const Row& row : rows)

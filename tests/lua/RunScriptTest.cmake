@@ -2,9 +2,12 @@
 #
 #   cmake -DRUNNER=<VelkBox> -DSOURCE=<game dir> -DWORK=<scratch dir>
 #         -DEXIT=<code> -DEXPECT=<regex;...> -DREJECT=<regex;...>
-#         [-DEXACT=<file>] -P RunScriptTest.cmake
+#         [-DEXACT=<file>] [-DARGS=<arg;...>] -P RunScriptTest.cmake
 #
-# The game is copied to a scratch directory first, so it may write files. Its
+# The game is copied to a scratch directory first, so it may write files.
+# Without ARGS the runner starts inside the game's directory with no
+# arguments; with ARGS it starts in the scratch directory with those
+# arguments, "@GAME@" standing for the game's directory. Its
 # standard output and standard error are checked together: every EXPECT
 # pattern must match, no REJECT pattern may; EXACT names a file whose text must
 # equal the standard error exactly.
@@ -19,9 +22,16 @@ set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
 set(ENV{XDG_DATA_HOME} ${WORK}/data)
 set(ENV{VELKBOX} ${RUNNER})
 
+set(directory ${WORK}/game)
+set(arguments "")
+if(ARGS)
+    set(directory ${WORK})
+    string(REPLACE "@GAME@" "${WORK}/game" arguments "${ARGS}")
+endif()
+
 execute_process(
-    COMMAND ${RUNNER}
-    WORKING_DIRECTORY ${WORK}/game
+    COMMAND ${RUNNER} ${arguments}
+    WORKING_DIRECTORY ${directory}
     RESULT_VARIABLE result
     OUTPUT_VARIABLE output
     ERROR_VARIABLE errors

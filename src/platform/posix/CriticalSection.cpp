@@ -6,7 +6,6 @@
 namespace Velk::Posix
 {
 
-
 CriticalSection::CriticalSection()
 {
     pthread_mutexattr_t attributes;

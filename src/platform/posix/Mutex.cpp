@@ -57,6 +57,8 @@ void Mutex::TakeOwnership(int result)
         DebugWarning("previous thread that owned mutex was terminated but did not release the "
                      "mutex\n");
         pthread_mutex_consistent(&mutex);
+        // The dead owner's count went with it.
+        recursionCount = 0;
     }
     ownerThreadId.store(Platform::GetCurrentThreadId(), std::memory_order_relaxed);
     ++recursionCount;

@@ -1,0 +1,2 @@
+greetingLoads = (greetingLoads or 0) + 1
+return { text = "hello" }

@@ -1,0 +1,6 @@
+Print("started")
+local function fail()
+    error("the castle is locked")
+end
+fail()
+Print("never")
