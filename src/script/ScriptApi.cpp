@@ -5,6 +5,7 @@
 // Generated from the package files; they need tolua++.h first.
 #include "CoreBindings.hpp"
 #include "ScriptBindings.hpp"
+#include "AppBindings.hpp"
 
 namespace Velk
 {
@@ -14,6 +15,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_open(state);
     tolua_Core_open(state);
     tolua_Script_open(state);
+    tolua_App_open(state);
 }
 
 } // namespace Velk
