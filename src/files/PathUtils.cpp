@@ -62,6 +62,9 @@ std::string GetNormalizedPath(const std::string& path)
     size_t i = 0;
     const size_t n = path.size();
 
+    // What ".." never removes: a drive "X:", or the "." of a leading "./"
+    // that marks an explicitly relative path.
+    size_t prefixLength = 0;
     size_t colon = path.find(':');
     if (colon != std::string::npos)
     {
@@ -70,16 +73,23 @@ std::string GetNormalizedPath(const std::string& path)
             char c = path[i];
             out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
         }
+        prefixLength = out.size();
     }
     else if (n > 1 && path[0] == '.' && IsSeparator(path[1]))
     {
         out = "./";
         i = 2;
+        prefixLength = 1;
     }
 
     // A component starts at the beginning of the input or right after a separator.
     auto atComponentStart = [&](size_t position)
     { return position == 0 || IsSeparator(path[position - 1]); };
+    auto skipSeparators = [&]
+    {
+        while (i < n && IsSeparator(path[i]))
+            ++i;
+    };
 
     while (i < n)
     {
@@ -88,8 +98,7 @@ std::string GetNormalizedPath(const std::string& path)
         {
             if (out.empty() || out.back() != '/')
                 out.push_back('/');
-            while (i < n && IsSeparator(path[i]))
-                ++i;
+            skipSeparators();
             continue;
         }
         if (c == '.' && atComponentStart(i))
@@ -102,28 +111,36 @@ std::string GetNormalizedPath(const std::string& path)
             if (IsSeparator(path[i + 1]))
             {
                 i += 2;
-                while (i < n && IsSeparator(path[i]))
-                    ++i;
+                skipSeparators();
                 continue;
             }
             if (path[i + 1] == '.' && (i + 2 == n || IsSeparator(path[i + 2])))
             {
-                if (!out.empty() && out.back() == '/')
-                    out.pop_back();
                 i += 2;
-                if (out.empty() || (out.size() >= 2 && out.compare(out.size() - 2, 2, "..") == 0))
+                // The root of an absolute path has no parent.
+                if (out == "/" || (colon != std::string::npos && out.size() == prefixLength + 1 &&
+                                   out.back() == '/'))
+                {
+                    skipSeparators();
+                    continue;
+                }
+                if (out.size() > prefixLength && out.back() == '/')
+                    out.pop_back();
+                if (out.size() <= prefixLength ||
+                    (out.size() >= 2 && out.compare(out.size() - 2, 2, "..") == 0))
                 {
                     // Nothing left to go up from: the ".." stays, and the
                     // separator after it is written as usual.
-                    if (!out.empty())
+                    bool bareDrive = colon != std::string::npos && out.size() == prefixLength;
+                    if (!out.empty() && !bareDrive)
                         out.push_back('/');
                     out += "..";
                     continue;
                 }
                 size_t slash = out.rfind('/');
-                out.erase(slash == std::string::npos ? 0 : slash + 1);
-                while (i < n && IsSeparator(path[i]))
-                    ++i;
+                size_t keep = slash == std::string::npos ? 0 : slash + 1;
+                out.erase(keep < prefixLength ? prefixLength : keep);
+                skipSeparators();
                 continue;
             }
         }

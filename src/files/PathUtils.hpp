@@ -10,7 +10,8 @@ namespace Velk
 
 // Every "\" becomes "/" and every run of separators one "/".
 std::string GetCorrectlySlashedPath(const std::string& path);
-// Resolves "." and ".." textually; leading ".." that cannot be resolved stay.
+// Resolves "." and ".." textually; leading ".." that cannot be resolved stay,
+// except at the root of an absolute path, which has no parent.
 std::string GetNormalizedPath(const std::string& path);
 std::string ConcatPaths(const std::string& a, const std::string& b);
 bool IsPathAbsolute(const std::string& path);

@@ -1,5 +1,7 @@
 #include "runner/EngineServices.hpp"
 
+#include "files/FileSystem.hpp"
+
 namespace Velk
 {
 
@@ -10,6 +12,7 @@ void CreateEngineServices()
     //   FileSystem, BundleSystem, ProfileSystem, VarManager, TextureManager,
     //   SoundSystem.
     // InputSystem and Application are created later, on first use.
+    FileSystem::GetInstance();
 }
 
 } // namespace Velk
