@@ -1,5 +1,6 @@
 #include "runner/EngineServices.hpp"
 
+#include "app/VarManager.hpp"
 #include "files/FileSystem.hpp"
 
 namespace Velk
@@ -13,6 +14,7 @@ void CreateEngineServices()
     //   SoundSystem.
     // InputSystem and Application are created later, on first use.
     FileSystem::GetInstance();
+    VarManager::GetInstance();
 }
 
 } // namespace Velk
