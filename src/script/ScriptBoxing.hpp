@@ -3,6 +3,9 @@
 // object again yields the same script value (with its peer table and
 // fields); an object that reuses a destroyed object's address has another
 // serial and gets a fresh box.
+//
+// Also here: ScriptInstance, the Lua value a script-extensible wrapper
+// (Lua__X) is bound to, through which the engine calls script overrides.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +14,8 @@ struct lua_State;
 
 namespace Velk
 {
+
+class Object;
 
 struct ScriptBox
 {
@@ -34,5 +39,46 @@ struct ScriptObjectIdentity
 // is a panic ("LuaPushObject failed").
 void LuaPushObject(lua_State* state, const ScriptObjectIdentity& object,
                    const char* declaredTypeName);
+
+// The same for an engine object, whose class names come from its chain of
+// class descriptions.
+void LuaPushObject(lua_State* state, Object* object, const char* declaredTypeName);
+
+// The Lua value (normally a table, or the object's own box with a peer
+// table) that a Lua__ wrapper object is bound to by `tolua__set_instance`.
+// The value is kept in the registry table "toluabase" and released when the
+// wrapper is destroyed.
+class ScriptInstance
+{
+public:
+    ScriptInstance() = default;
+    ScriptInstance(const ScriptInstance&) = delete;
+    ScriptInstance& operator=(const ScriptInstance&) = delete;
+    ~ScriptInstance();
+
+    // Binds the value at `index` (replacing an earlier binding).
+    void Bind(lua_State* state, int index);
+    // Null until a value is bound.
+    lua_State* GetState() const { return state; }
+
+    // Looks the operation up in the bound value (an ordinary indexed read,
+    // so peers and metatables apply). When it is a script function (neither
+    // nil nor a C function), pushes the function and then the bound value,
+    // ready for the operation's arguments, and returns true; otherwise
+    // pushes nothing and the engine's own implementation should run.
+    bool PushOverride(const char* operation) const;
+
+    // For an operation with no implementation of its own: without a bound
+    // value, writes "pure-virtual method <class>::<operation> called with no
+    // lua_state. Aborting" to standard error and aborts; otherwise raises the
+    // Lua error "pure-virtual method <class>::<operation> not implemented.".
+    [[noreturn]] void ReportPureVirtual(const char* className, const char* operation) const;
+
+private:
+    void Release();
+
+    lua_State* state = nullptr;
+    int reference = 0;
+};
 
 } // namespace Velk

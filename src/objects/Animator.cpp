@@ -1,0 +1,3 @@
+#include "objects/Animator.hpp"
+
+VELK_DEFINE_CLASS(Velk::Animator, "Velk::Animator", nullptr);

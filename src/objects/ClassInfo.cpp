@@ -1,0 +1,160 @@
+#include "objects/ClassInfo.hpp"
+
+#include "core/StringUtils.hpp"
+#include "objects/ClassRegistry.hpp"
+
+#include <algorithm>
+
+namespace Velk
+{
+
+namespace
+{
+
+template <class Info>
+Info* FindByName(const std::vector<Info*>& list, const std::string& name)
+{
+    auto found = std::find_if(list.begin(), list.end(),
+                              [&name](const Info* info) { return info->GetName() == name; });
+    return found == list.end() ? nullptr : *found;
+}
+
+} // namespace
+
+ClassInfo::ClassInfo(const std::string& className, ClassInfo* baseClassInfo,
+                     CreateFunction createFunction, RegisterMembersFunction registerMembers,
+                     int isAbstract)
+    : className(className), baseClassInfo(baseClassInfo), createFunction(createFunction),
+      isAbstract(isAbstract)
+{
+    ClassRegistry::GetInstance()->RegisterClass(this);
+    if (registerMembers)
+        registerMembers(*this);
+}
+
+ClassInfo::ClassInfo(const std::string& className, ClassInfo* baseClassInfo)
+    : ClassInfo(className, baseClassInfo, nullptr, nullptr, 0)
+{
+}
+
+ClassInfo::~ClassInfo()
+{
+    ClassRegistry::GetInstance()->UnregisterClass(this);
+    for (PropertyInfo* property : properties)
+        delete property;
+    for (PropertyInfo* property : obsoleteProperties)
+        delete property;
+    for (CollectionInfo* collection : collections)
+        delete collection;
+}
+
+Object* ClassInfo::CreateInstance()
+{
+    return createFunction ? createFunction() : nullptr;
+}
+
+void ClassInfo::SetMetadata(const std::string& text)
+{
+    metadata = ReplaceAll(text, "$CLASS_NAME$", className.c_str());
+}
+
+void ClassInfo::RegisterProperty(PropertyInfo* property)
+{
+    if (property->IsObsolete())
+        obsoleteProperties.push_back(property);
+    else
+        properties.push_back(property);
+}
+
+void ClassInfo::RegisterCollection(CollectionInfo* collection)
+{
+    collections.push_back(collection);
+}
+
+PropertyInfo* ClassInfo::FindProperty(const std::string& name, bool searchBases) const
+{
+    for (const ClassInfo* info = this; info; info = searchBases ? info->baseClassInfo : nullptr)
+        if (PropertyInfo* property = FindByName(info->properties, name))
+            return property;
+    return nullptr;
+}
+
+PropertyInfo* ClassInfo::FindObsoleteProperty(const std::string& name, bool searchBases) const
+{
+    for (const ClassInfo* info = this; info; info = searchBases ? info->baseClassInfo : nullptr)
+        if (PropertyInfo* property = FindByName(info->obsoleteProperties, name))
+            return property;
+    return nullptr;
+}
+
+PropertyInfo* ClassInfo::GetProperty(const std::string& name, bool searchBases) const
+{
+    PropertyInfo* property = FindProperty(name, searchBases);
+    if (!property)
+        VELK_PANIC("Unknown property '" + name + "' in " + className);
+    return property;
+}
+
+PropertyInfo* ClassInfo::GetObsoleteProperty(const std::string& name, bool searchBases) const
+{
+    PropertyInfo* property = FindObsoleteProperty(name, searchBases);
+    if (!property)
+        VELK_PANIC("Unknown property '" + name + "' in " + className);
+    return property;
+}
+
+CollectionInfo* ClassInfo::FindCollection(const std::string& name, bool searchBases) const
+{
+    for (const ClassInfo* info = this; info; info = searchBases ? info->baseClassInfo : nullptr)
+        if (CollectionInfo* collection = FindByName(info->collections, name))
+            return collection;
+    return nullptr;
+}
+
+void ClassInfo::GetProperties(std::vector<PropertyInfo*>& list, bool includeBases) const
+{
+    if (includeBases && baseClassInfo)
+        baseClassInfo->GetProperties(list, true);
+    else
+        list.clear();
+    list.insert(list.end(), properties.begin(), properties.end());
+}
+
+void ClassInfo::GetObsoleteProperties(std::vector<PropertyInfo*>& list, bool includeBases) const
+{
+    if (includeBases && baseClassInfo)
+        baseClassInfo->GetObsoleteProperties(list, true);
+    else
+        list.clear();
+    list.insert(list.end(), obsoleteProperties.begin(), obsoleteProperties.end());
+}
+
+void ClassInfo::GetCollections(std::vector<CollectionInfo*>& list, bool includeBases) const
+{
+    if (includeBases && baseClassInfo)
+        baseClassInfo->GetCollections(list, true);
+    else
+        list.clear();
+    list.insert(list.end(), collections.begin(), collections.end());
+}
+
+bool ClassInfo::IsKindOf(const ClassInfo* other) const
+{
+    for (const ClassInfo* info = this; info; info = info->baseClassInfo)
+        if (info == other)
+            return true;
+    return false;
+}
+
+void ClassInfo::DeclareAnimatable(const std::string& name, ClassInfo* animatorClass,
+                                  AnimatableProperty::KeyCallback keyCallback)
+{
+    AnimatableProperty record;
+    record.animatorClass = animatorClass;
+    record.ownerClass = this;
+    record.property = GetProperty(name, false);
+    record.keyCallback = keyCallback;
+    RegisterAnimatableProperty(record);
+}
+
+} // namespace Velk

@@ -1,0 +1,79 @@
+// The root of every reflective engine object: anything that can be named in a
+// data file, created by class name, animated or reached from scripts derives
+// from Object. An object knows its class description and carries a serial
+// number that tells it apart from an earlier object at the same address.
+//
+// Reading and writing go through the abstract archives (objects/Archive.hpp)
+// and the class description's properties and collections; this module knows
+// no concrete archive format and nothing of scripts.
+#pragma once
+
+#include "core/Failure.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace Velk
+{
+
+class ClassInfo;
+class IArchive;
+class OArchive;
+
+class Object
+{
+public:
+    Object();
+    // A copy is another object: it gets its own serial number.
+    Object(const Object& other);
+    Object& operator=(const Object& other);
+    virtual ~Object();
+
+    virtual void ReadFromArchive(IArchive& archive);
+    virtual void WriteToArchive(OArchive& archive);
+    // Exists so that the script layer generates a wrapper for Object; the
+    // engine never calls it.
+    virtual void ToLuaEnforceClassWrapper() {}
+    virtual void ReadFieldsFromArchive(IArchive& archive);
+    virtual void WriteFieldsToArchive(OArchive& archive);
+
+    // The description of Object itself, built on first use.
+    static ClassInfo& GetStaticClassInfo();
+
+    ClassInfo* GetClassInfo() const { return classInfo; }
+    const std::string& GetClassName() const;
+    // 0 once the object is destroyed.
+    uint32_t GetObjectId() const { return objectId; }
+
+    // False for a name the registry does not know.
+    bool IsKindOf(const std::string& name) const;
+    // Gives the object another description (script classes that extend an
+    // engine class do this).
+    void OverrideClassInfo(ClassInfo* info) { classInfo = info; }
+
+    static Object* CreateInstanceOf() { return new Object; }
+    static constexpr int abstractClass = 0;
+
+protected:
+    // Set by every constructor in the chain, the most derived last.
+    ClassInfo* classInfo;
+
+private:
+    uint32_t objectId;
+};
+
+// Reads one object whose class the archive names; the caller owns it.
+Object* ReadObjectFromArchive(IArchive& archive);
+
+// Down-cast that checks the type: an object that is not a T (null included)
+// is a panic.
+template <class T>
+T* Cast(Object* object)
+{
+    T* result = dynamic_cast<T*>(object);
+    if (!result)
+        VELK_PANIC("Couldn't process type casting");
+    return result;
+}
+
+} // namespace Velk

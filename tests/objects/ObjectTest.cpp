@@ -1,0 +1,172 @@
+#include "SampleClasses.hpp"
+#include "core/Exception.hpp"
+#include "core/Failure.hpp"
+#include "objects/ClassRegistry.hpp"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+#include <memory>
+#include <new>
+
+using testing::internal::CaptureStderr;
+using testing::internal::GetCapturedStderr;
+
+namespace Velk::Testing
+{
+namespace
+{
+
+// The report text of the panic or assertion that `action` raises.
+template <class Failure, class Action>
+std::string FailureText(Action action)
+{
+    CaptureStderr();
+    try
+    {
+        action();
+    }
+    catch (const Failure& failure)
+    {
+        GetCapturedStderr();
+        return failure.what();
+    }
+    GetCapturedStderr();
+    return "no failure";
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+TEST(Object, IsCreatedByClassNameAsItsClass)
+{
+    ClassRegistry* registry = ClassRegistry::GetInstance();
+    for (const char* name : {"Velk::Object", "Velk::AnimableObject", "Test::Sample"})
+    {
+        std::unique_ptr<Object> object(registry->CreateObject(name));
+        ASSERT_NE(object, nullptr) << name;
+        EXPECT_EQ(object->GetClassName(), name);
+        EXPECT_EQ(object->GetClassInfo(), registry->FindClass(name));
+    }
+    std::unique_ptr<Object> sample(registry->CreateObject("Test::Sample"));
+    EXPECT_NE(dynamic_cast<Sample*>(sample.get()), nullptr);
+}
+
+TEST(Object, UnknownClassNamesArePanics)
+{
+    ClassRegistry* registry = ClassRegistry::GetInstance();
+    EXPECT_EQ(registry->FindClass("Sample"), nullptr);
+    EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { registry->CreateObject("Sample"); }),
+                         "Unknown class: Sample"));
+    EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { registry->GetClass("velk::object"); }),
+                         "Unknown class: velk::object"));
+}
+
+TEST(Object, AbstractClassCannotBeInstantiated)
+{
+    ClassInfo* shape = ClassRegistry::GetInstance()->GetClass("Test::Shape");
+    EXPECT_EQ(shape->IsAbstract(), 1);
+    EXPECT_EQ(ClassRegistry::GetInstance()->GetClass("Velk::Animator")->IsAbstract(), 1);
+    EXPECT_EQ(ClassRegistry::GetInstance()->GetClass("Test::Sample")->IsAbstract(), 0);
+    EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { shape->CreateInstance(); }),
+                         "Attempt to instantiate abstract class"));
+}
+
+TEST(Object, IsKindOfFollowsTheDescriptionChain)
+{
+    Derived derived;
+    struct Case
+    {
+        const char* name;
+        bool expected;
+    } cases[] = {
+        {"Test::Derived", true},        {"Test::Sample", true},
+        {"Velk::AnimableObject", true}, {"Velk::Object", true},
+        {"Test::Other", false},         {"Velk::Animator", false},
+        {"No::SuchClass", false},       {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(derived.IsKindOf(c.name), c.expected) << c.name;
+}
+
+TEST(Object, OverrideClassInfoChangesWhatTheObjectClaims)
+{
+    ClassInfo scripted("Test::Scripted", &Sample::GetStaticClassInfo());
+    Object object;
+    object.OverrideClassInfo(&scripted);
+    EXPECT_EQ(object.GetClassName(), "Test::Scripted");
+    EXPECT_TRUE(object.IsKindOf("Test::Sample"));
+    EXPECT_TRUE(object.IsKindOf("Velk::Object"));
+}
+
+TEST(Object, SerialsIncreaseAndAreClearedOnDestruction)
+{
+    alignas(Object) unsigned char storage[sizeof(Object)];
+    Object* first = new (storage) Object;
+    const uint32_t id = first->GetObjectId();
+    EXPECT_NE(id, 0u);
+    first->~Object();
+    EXPECT_EQ(reinterpret_cast<Object*>(storage)->GetObjectId(), 0u);
+
+    Object* second = new (storage) Object;
+    EXPECT_EQ(second->GetObjectId(), id + 1);
+    Object copy(*second);
+    EXPECT_EQ(copy.GetObjectId(), id + 2);
+    second->~Object();
+}
+
+TEST(ObjectDeathTest, FirstObjectOfTheProcessHasSerialOne)
+{
+    // A fresh process: nothing has made an object yet.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            Object object;
+            std::exit(object.GetObjectId() == 1 ? 0 : 2);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(Object, CastChecksTheType)
+{
+    Derived derived;
+    Object* object = &derived;
+    EXPECT_EQ(Cast<Sample>(object), &derived);
+    EXPECT_EQ(Cast<AnimableObject>(object), &derived);
+    for (Object* wrong : {static_cast<Object*>(nullptr), static_cast<Object*>(new Other)})
+    {
+        EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { Cast<Sample>(wrong); }),
+                             "Couldn't process type casting"));
+        delete wrong;
+    }
+}
+
+TEST(AnimableObject, LastFrameIsTheLargestOverItsAnimators)
+{
+    AnimableObject object;
+    EXPECT_EQ(object.GetLastFrameNumber(), 0);
+    object.animators.Append(new FakeAnimator(12));
+    object.animators.Append(nullptr);
+    object.animators.Append(new FakeAnimator(40));
+    object.animators.Append(new FakeAnimator(7));
+    EXPECT_EQ(object.GetLastFrameNumber(), 40);
+    EXPECT_EQ(object.animators.GetOwner(), &object);
+}
+
+TEST(AnimableObject, OwnsItsAnimators)
+{
+    const int before = FakeAnimator::alive;
+    {
+        AnimableObject object;
+        EXPECT_TRUE(object.animators.GetOwnsObjects());
+        object.animators.Append(new FakeAnimator(1));
+        object.animators.Append(new FakeAnimator(2));
+        EXPECT_EQ(FakeAnimator::alive, before + 2);
+    }
+    EXPECT_EQ(FakeAnimator::alive, before);
+}
+
+} // namespace
+} // namespace Velk::Testing
