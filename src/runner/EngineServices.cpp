@@ -1,6 +1,7 @@
 #include "runner/EngineServices.hpp"
 
 #include "app/VarManager.hpp"
+#include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 
 namespace Velk
@@ -14,6 +15,7 @@ void CreateEngineServices()
     //   SoundSystem.
     // InputSystem and Application are created later, on first use.
     FileSystem::GetInstance();
+    BundleSystem::GetInstance();
     VarManager::GetInstance();
 }
 

@@ -4,8 +4,10 @@
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
 #include "core/ThreadSync.hpp"
+#include "files/BundleSystem.hpp"
+#include "files/FileSystem.hpp"
+#include "files/PathUtils.hpp"
 #include "script/ScriptApi.hpp"
-#include "script/ScriptFiles.hpp"
 #include "script/ScriptProfiler.hpp"
 #include "script/ScriptState.hpp"
 
@@ -21,6 +23,7 @@ namespace
 {
 
 const char* const kMainScript = "Main.lua";
+const char* const kContentsFile = "contents.dat";
 
 void RunnerOutput(lua_State*, const char* text)
 {
@@ -43,9 +46,17 @@ int VelkBoxMain(int, char**)
     if (!instanceLock->TryLock())
         return 0;
 
-    // Scripts are read from the working directory until the game's bundles
-    // are mounted in its place.
-    if (!GetScriptFileSource().IsFile(kMainScript))
+    // The game's data: the packed bundle, then the loose files beside it,
+    // which therefore override it and take what the game writes.
+    FileSystem* fileSystem = FileSystem::GetInstance();
+    BundleSystem* bundles = BundleSystem::GetInstance();
+    const std::string workingDirectory = fileSystem->GetCurrentDirectory();
+    const std::string contents = ConcatPaths(workingDirectory, kContentsFile);
+    if (fileSystem->PathExists(contents, FIND_FILE_DIRECTORY))
+        bundles->MountPackage(contents, FILE_OPEN_READ);
+    bundles->MountDirectory(workingDirectory);
+
+    if (!bundles->PathExists(kMainScript, FIND_FILE))
         VELK_PANIC(Sprintf("Script \"%s\" not found", kMainScript));
 
     lua_State* state = CreateScriptState(true);

@@ -2,8 +2,8 @@
 
 #include "core/Debug.hpp"
 #include "core/StringUtils.hpp"
+#include "files/BundleSystem.hpp"
 #include "files/PathUtils.hpp"
-#include "script/ScriptFiles.hpp"
 #include "script/ScriptState.hpp"
 
 #include <lua.hpp>
@@ -27,16 +27,16 @@ std::string FindModuleFile(lua_State* state, const char* name)
     std::string templates = lua_tostring(state, -1);
     lua_pop(state, 1);
 
-    ScriptFileSource& source = GetScriptFileSource();
+    BundleSystem* bundles = BundleSystem::GetInstance();
     for (const std::string& pattern : SplitByChar(templates, ';'))
     {
         if (pattern.empty())
             continue;
         // Dots stay dots: modules are flat files, not directories.
         std::string candidate = ReplaceAll(pattern, "?", name);
-        if (void* file = source.OpenFile(candidate))
+        if (FileHandle file = bundles->OpenFile(candidate, FILE_OPEN_READ))
         {
-            source.CloseFile(file);
+            bundles->CloseFile(file);
             return candidate;
         }
     }

@@ -4,8 +4,9 @@
 #include "core/MemoryManager.hpp"
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
+#include "files/BundleSystem.hpp"
+#include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
-#include "script/ScriptFiles.hpp"
 #include "script/ScriptPackage.hpp"
 
 #include <lua.hpp>
@@ -44,8 +45,8 @@ int PanicToDebugOutput(lua_State* state)
 
 struct ReaderContext
 {
-    ScriptFileSource* source;
-    void* file;
+    BundleSystem* bundles;
+    FileHandle file;
     char* buffer;
     bool failed;
 };
@@ -54,9 +55,9 @@ const char* ReadChunk(lua_State*, void* data, size_t* size)
 {
     auto* context = static_cast<ReaderContext*>(data);
     *size = 0;
-    if (context->source->IsFileAtEof(context->file))
+    if (context->bundles->IsFileAtEof(context->file))
         return nullptr;
-    int read = context->source->ReadFile(context->file, context->buffer, kReadBufferSize);
+    int32_t read = context->bundles->ReadFile(context->file, context->buffer, kReadBufferSize);
     if (read < 0)
     {
         context->failed = true;
@@ -100,8 +101,8 @@ int LoadScript(lua_State* state, const char* path)
         lua_pushstring(state, "File name is not specified");
         return SCRIPT_FILE_ERROR;
     }
-    ScriptFileSource& source = GetScriptFileSource();
-    void* file = source.OpenFile(path);
+    BundleSystem* bundles = BundleSystem::GetInstance();
+    FileHandle file = bundles->OpenFile(path, FILE_OPEN_READ);
     if (!file)
     {
         lua_pushfstring(state, "Failed to open file %s", path);
@@ -110,22 +111,22 @@ int LoadScript(lua_State* state, const char* path)
     auto* buffer = static_cast<char*>(MemoryManager::Allocate(kReadBufferSize));
     if (!buffer)
     {
-        source.CloseFile(file);
+        bundles->CloseFile(file);
         lua_pushstring(state, "Failed to allocate memory for file buffer");
         return LUA_ERRMEM;
     }
 
     const std::string chunkName = "@" + GetNormalizedPath(path);
-    ReaderContext context{&source, file, buffer, false};
+    ReaderContext context{bundles, file, buffer, false};
     int status = lua_load(state, &ReadChunk, &context, chunkName.c_str());
 
     MemoryManager::Deallocate(buffer);
-    source.CloseFile(file);
+    bundles->CloseFile(file);
     if (context.failed)
     {
         lua_pop(state, 1);
         lua_pushstring(state, Sprintf("Failed to read data from file %s: %s", path,
-                                      source.GetLastErrorText().c_str())
+                                      FileSystem::GetInstance()->GetLastErrorText().c_str())
                                   .c_str());
         return SCRIPT_FILE_ERROR;
     }

@@ -20,8 +20,8 @@ lua_State* CreateScriptState(bool debugging);
 // Calls the global "Cleanup" when it is set (unprotected), then closes the state.
 void CloseScriptState(lua_State* state);
 
-// Loads a script file as a function on the stack top. Returns 0, or a Lua
-// status code with its message on the stack.
+// Loads a script file from the bundle system as a function on the stack top.
+// Returns 0, or a Lua status code with its message on the stack.
 int LoadScript(lua_State* state, const char* path);
 
 } // namespace Velk

@@ -2,7 +2,9 @@
 #
 #   cmake -DRUNNER=<VelkBox> -DSOURCE=<game dir> -DWORK=<scratch dir>
 #         -DEXIT=<code> -DEXPECT=<regex;...> -DREJECT=<regex;...>
-#         [-DEXACT=<file>] [-DARGS=<arg;...>] -P RunScriptTest.cmake
+#         [-DEXACT=<file>] [-DARGS=<arg;...>]
+#         [-DPACK=<subfolder> -DVELKPACK=<velkpack>] [-DCONTENTS=<file>]
+#         -P RunScriptTest.cmake
 #
 # The game is copied to a scratch directory first, so it may write files.
 # Without ARGS the runner starts inside the game's directory with no
@@ -10,11 +12,24 @@
 # arguments, "@GAME@" standing for the game's directory. Its
 # standard output and standard error are checked together: every EXPECT
 # pattern must match, no REJECT pattern may; EXACT names a file whose text must
-# equal the standard error exactly.
+# equal the standard error exactly. PACK names a subfolder of the game that is
+# packed into the copy's contents.dat and removed from it; CONTENTS is a file
+# copied in as contents.dat.
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
 file(COPY ${SOURCE}/ DESTINATION ${WORK}/game)
+if(PACK)
+    execute_process(COMMAND ${VELKPACK} create ${WORK}/game/contents.dat ${WORK}/game/${PACK}
+        RESULT_VARIABLE packed)
+    if(NOT packed EQUAL 0)
+        message(FATAL_ERROR "velkpack could not pack ${PACK}")
+    endif()
+    file(REMOVE_RECURSE ${WORK}/game/${PACK})
+endif()
+if(CONTENTS)
+    file(COPY_FILE ${CONTENTS} ${WORK}/game/contents.dat)
+endif()
 # Each test gets its own runtime directory, so the single-instance locks of
 # tests running side by side do not meet.
 file(MAKE_DIRECTORY ${WORK}/runtime)

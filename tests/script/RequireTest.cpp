@@ -48,8 +48,10 @@ TEST_F(Require, Errors)
     } cases[] = {
         {"require('absent')", "error loading module 'absent':\n\tfile not found or cannot be read"},
         {"require('self')", "self.lua:1: loop or previous error loading module 'self'"},
-        {"require('broken')", "error loading module 'broken' from file '.\\broken.lua':\n\t'"
-                              "./broken.lua:1: unexpected symbol near '='"},
+        // The ".\\" template never resolves in a bundle: the file is found
+        // through the second one.
+        {"require('broken')", "error loading module 'broken' from file 'broken.lua':\n\t'"
+                              "broken.lua:1: unexpected symbol near '='"},
         {"package.path = {} require('anything')", "'package.path' must be a string"},
     };
     for (const auto& c : cases)

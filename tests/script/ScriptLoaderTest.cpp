@@ -1,6 +1,9 @@
 #include "ScriptTestSupport.hpp"
-#include "script/ScriptFiles.hpp"
+#include "files/FileConstants.hpp"
+#include "files/PackedBundle.hpp"
+#include "files/PlainBundle.hpp"
 
+#include <memory>
 #include <vector>
 
 using testing::internal::CaptureStderr;
@@ -11,55 +14,23 @@ namespace
 
 using Velk::Testing::ScriptTest;
 
-// Reads the working directory through the real source and records every read.
-class RecordingSource : public Velk::ScriptFileSource
+// The scratch directory again, recording the size of every read.
+class RecordingBundle : public Velk::PlainBundle
 {
 public:
-    bool IsFile(const std::string& path) override { return real().IsFile(path); }
-    void* OpenFile(const std::string& path) override { return real().OpenFile(path); }
-    int ReadFile(void* file, void* buffer, int count) override
+    using PlainBundle::PlainBundle;
+
+    int32_t ReadFile(Velk::FileHandle handle, void* buffer, int32_t count) override
     {
-        if (failReads)
-            return -1;
-        int read = real().ReadFile(file, buffer, count);
+        int32_t read = PlainBundle::ReadFile(handle, buffer, count);
         reads.push_back(read);
         return read;
     }
-    bool IsFileAtEof(void* file) override { return real().IsFileAtEof(file); }
-    void CloseFile(void* file) override { real().CloseFile(file); }
-    std::string GetLastErrorText() override { return "Data (CRC) error"; }
 
-    std::vector<int> reads;
-    bool failReads = false;
-
-private:
-    static Velk::ScriptFileSource& real()
-    {
-        Velk::SetScriptFileSource(nullptr);
-        return Velk::GetScriptFileSource();
-    }
+    std::vector<int32_t> reads;
 };
 
-class ScriptLoader : public ScriptTest
-{
-protected:
-    void TearDown() override
-    {
-        Velk::SetScriptFileSource(nullptr);
-        ScriptTest::TearDown();
-    }
-
-    // Loads through the recording source; returns the status.
-    int Load(const char* path)
-    {
-        Velk::SetScriptFileSource(&source);
-        int status = Velk::LoadScript(state, path);
-        Velk::SetScriptFileSource(nullptr);
-        return status;
-    }
-
-    RecordingSource source;
-};
+using ScriptLoader = ScriptTest;
 
 TEST_F(ScriptLoader, ReadsIn32KiBPiecesAndLoadsOneChunk)
 {
@@ -68,9 +39,13 @@ TEST_F(ScriptLoader, ReadsIn32KiBPiecesAndLoadsOneChunk)
     text += std::string(100000 - text.size() - 1, 'c') + "\n";
     ASSERT_EQ(text.size(), 100000u);
     WriteFile("Big.lua", text);
+    auto recording = std::make_unique<RecordingBundle>(directory.string());
+    RecordingBundle* bundle = recording.get();
+    // Mounted last, so it answers first; the test's unmount removes it.
+    Velk::BundleSystem::GetInstance()->Mount(std::move(recording));
 
-    ASSERT_EQ(Load("Big.lua"), 0) << lua_tostring(state, -1);
-    EXPECT_EQ(source.reads, (std::vector<int>{32768, 32768, 32768, 1696}));
+    ASSERT_EQ(Velk::LoadScript(state, "Big.lua"), 0) << lua_tostring(state, -1);
+    EXPECT_EQ(bundle->reads, (std::vector<int32_t>{32768, 32768, 32768, 1696}));
     ASSERT_EQ(lua_pcall(state, 0, 0, 0), 0);
     lua_getglobal(state, "x");
     EXPECT_EQ(lua_tointeger(state, -1), 7);
@@ -79,13 +54,14 @@ TEST_F(ScriptLoader, ReadsIn32KiBPiecesAndLoadsOneChunk)
 TEST_F(ScriptLoader, ChunkNameIsTheNormalisedPath)
 {
     WriteFile("scripts/Broken.lua", "\nlocal = 1\n");
-    EXPECT_EQ(Load(".\\scripts//Broken.lua"), LUA_ERRSYNTAX);
-    EXPECT_EQ(std::string(lua_tostring(state, -1)).rfind("./scripts/Broken.lua:2:", 0), 0u)
+    EXPECT_EQ(Velk::LoadScript(state, "scripts\\\\Broken.lua"), LUA_ERRSYNTAX);
+    EXPECT_EQ(std::string(lua_tostring(state, -1)).rfind("scripts/Broken.lua:2:", 0), 0u)
         << lua_tostring(state, -1);
 }
 
 TEST_F(ScriptLoader, FailuresPushTheirMessages)
 {
+    WriteFile("Present.lua", "x = 1");
     struct
     {
         const char* path;
@@ -95,11 +71,14 @@ TEST_F(ScriptLoader, FailuresPushTheirMessages)
         {nullptr, Velk::SCRIPT_FILE_ERROR, "File name is not specified"},
         {"", Velk::SCRIPT_FILE_ERROR, "File name is not specified"},
         {"Missing.lua", Velk::SCRIPT_FILE_ERROR, "Failed to open file Missing.lua"},
+        // The bundles refuse paths that start with "./" or leave the game.
+        {"./Present.lua", Velk::SCRIPT_FILE_ERROR, "Failed to open file ./Present.lua"},
+        {"../Present.lua", Velk::SCRIPT_FILE_ERROR, "Failed to open file ../Present.lua"},
     };
     for (const auto& c : cases)
     {
         lua_settop(state, 0);
-        EXPECT_EQ(Load(c.path), c.status);
+        EXPECT_EQ(Velk::LoadScript(state, c.path), c.status);
         EXPECT_STREQ(lua_tostring(state, -1), c.message);
         EXPECT_EQ(lua_gettop(state), 1);
     }
@@ -107,12 +86,23 @@ TEST_F(ScriptLoader, FailuresPushTheirMessages)
 
 TEST_F(ScriptLoader, ReadFailureReportsTheFileError)
 {
-    WriteFile("Main.lua", "x = 1");
-    source.failReads = true;
-    EXPECT_EQ(Load("Main.lua"), Velk::SCRIPT_FILE_ERROR);
+    const std::string packed = (directory / "scripts.dat").string();
+    {
+        Velk::PackedBundle bundle(packed, Velk::FILE_CREATE_ALWAYS);
+        Velk::FileHandle file = bundle.OpenFile("Packed.lua", Velk::FILE_CREATE_ALWAYS);
+        const std::string text = "x = 1 -- a script long enough to be cut short";
+        ASSERT_EQ(bundle.WriteFile(file, text.data(), int32_t(text.size())), int32_t(text.size()));
+        bundle.CloseFile(file);
+    }
+    Velk::BundleSystem::GetInstance()->MountPackage(packed);
+    // The bundle file loses its data after mounting.
+    std::filesystem::resize_file(packed, 24);
+
+    EXPECT_EQ(Velk::LoadScript(state, "Packed.lua"), Velk::SCRIPT_FILE_ERROR);
     EXPECT_STREQ(lua_tostring(state, -1),
-                 "Failed to read data from file Main.lua: Data (CRC) error");
+                 "Failed to read data from file Packed.lua: Bundle is corrupted");
     EXPECT_EQ(lua_gettop(state), 1);
+    Velk::BundleSystem::GetInstance()->Unmount(packed);
 }
 
 TEST_F(ScriptLoader, ScriptPathOfTheCallingFile)

@@ -1,7 +1,8 @@
-// A scratch game directory made the working directory for one test, and a
-// real script state to run code in.
+// A scratch game directory made the working directory for one test and
+// mounted in the bundle system, and a real script state to run code in.
 #pragma once
 
+#include "files/BundleSystem.hpp"
 #include "script/ScriptState.hpp"
 
 #include <filesystem>
@@ -25,6 +26,7 @@ protected:
         std::filesystem::remove_all(directory);
         std::filesystem::create_directories(directory);
         std::filesystem::current_path(directory);
+        BundleSystem::GetInstance()->MountDirectory(directory.string());
         state = CreateScriptState(false);
     }
 
@@ -32,6 +34,7 @@ protected:
     {
         if (state)
             lua_close(state);
+        BundleSystem::GetInstance()->Unmount(directory.string());
         std::filesystem::current_path(previous);
         std::filesystem::remove_all(directory);
     }

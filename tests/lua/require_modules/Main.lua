@@ -18,6 +18,6 @@ ok, message = pcall(require, "loop")
 assert(not ok and message:find("loop or previous error loading module 'loop'", 1, true), message)
 
 ok, message = pcall(require, "broken")
-assert(not ok and message:find("error loading module 'broken' from file '.\\broken.lua':\n\t'", 1, true), message)
+assert(not ok and message:find("error loading module 'broken' from file 'broken.lua':\n\t'", 1, true), message)
 
 Print("modules ok")

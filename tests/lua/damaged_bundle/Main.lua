@@ -1,0 +1,2 @@
+-- Never runs: the damaged contents.dat beside it stops the runner first.
+Print("never")
