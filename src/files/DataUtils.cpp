@@ -1,6 +1,8 @@
 #include "files/DataUtils.hpp"
 
 #include "core/Failure.hpp"
+#include "files/FileConstants.hpp"
+#include "files/FileStream.hpp"
 
 #include <cstdint>
 #include <zlib.h>
@@ -153,6 +155,21 @@ std::string DecodeBase64(const std::string& text)
         flush();
     }
     return result;
+}
+
+std::string LoadFileToString(const std::string& path)
+{
+    FileStream stream(path, FILE_OPEN_READ);
+    std::string text(static_cast<size_t>(stream.GetSize()), '\0');
+    const int read = text.empty() ? 0 : stream.Read(text.data(), static_cast<int>(text.size()));
+    text.resize(static_cast<size_t>(read));
+    return text;
+}
+
+void SaveStringToFile(const std::string& path, const std::string& text)
+{
+    FileStream stream(path, FILE_OPEN_WRITE | FILE_CREATE_ALWAYS);
+    stream.Write(text.data(), static_cast<int>(text.size()));
 }
 
 std::string ZipToBase64(const std::string& data)

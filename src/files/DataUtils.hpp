@@ -17,6 +17,12 @@ std::string EncodeBase64(const std::string& data);
 // ends a group.
 std::string DecodeBase64(const std::string& text);
 
+// The whole content of a file of the game's file space; a file that cannot
+// be opened is a panic.
+std::string LoadFileToString(const std::string& path);
+// Writes the text as the whole content of the file, creating or replacing it.
+void SaveStringToFile(const std::string& path, const std::string& text);
+
 std::string ZipToBase64(const std::string& data);
 std::string UnzipFromBase64(const std::string& text);
 

@@ -322,6 +322,32 @@ bool ITextArchive::ReadBool()
     return value;
 }
 
+bool ITextArchive::IsInputEnd()
+{
+    const size_t saved = position;
+    SkipBlanks();
+    const bool end = IsAtEnd();
+    position = saved;
+    return end;
+}
+
+std::string ITextArchive::ReadIdentifier()
+{
+    SkipBlanks();
+    const size_t start = position;
+    while (!IsAtEnd())
+    {
+        const char c = text[position];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '#' || c == '"' || c == '\'')
+            break;
+        ++position;
+    }
+    if (position == start)
+        Fail("Couldn't find expected identifier");
+    Sync();
+    return text.substr(start, position - start);
+}
+
 std::string ITextArchive::ReadString()
 {
     std::string value = TakeString();

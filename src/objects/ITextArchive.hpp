@@ -44,6 +44,12 @@ public:
     std::string ReadString() override;
     std::string GetName() override { return name; }
 
+    // For plain lists of words rather than objects: whether only blanks and
+    // comments are left, and a word of any characters but blanks, quotes and
+    // "#" (such as "*" or "my_button.png").
+    bool IsInputEnd();
+    std::string ReadIdentifier();
+
 private:
     void SkipBlanks();
     void Expect(char expected);

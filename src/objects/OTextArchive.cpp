@@ -2,10 +2,22 @@
 
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
-#include "files/Stream.hpp"
+#include "files/MemoryStream.hpp"
+#include "objects/Object.hpp"
 
 namespace Velk
 {
+
+std::string DumpObject(Object* object)
+{
+    if (!object)
+        return std::string();
+    MemoryStream stream;
+    OTextArchive archive(stream, 0);
+    object->WriteToArchive(archive);
+    return std::string(reinterpret_cast<const char*>(stream.GetData()),
+                       static_cast<size_t>(stream.GetSize()));
+}
 
 OTextArchive::OTextArchive(Stream& stream, int options)
     : stream(stream), lineEnd(options & TEXT_ARCHIVE_CRLF ? "\r\n" : "\n")

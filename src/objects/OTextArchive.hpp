@@ -65,4 +65,10 @@ private:
     std::vector<Context> contexts;
 };
 
+class Object;
+
+// The object as text with LF line ends, for looking at in a debugger or a
+// script console.
+std::string DumpObject(Object* object);
+
 } // namespace Velk

@@ -1,5 +1,6 @@
 #include "runner/VelkBoxMain.hpp"
 
+#include "app/FileAttributes.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
@@ -58,6 +59,7 @@ int VelkBoxMain(int, char**)
 
     if (!bundles->PathExists(kMainScript, FIND_FILE))
         VELK_PANIC(Sprintf("Script \"%s\" not found", kMainScript));
+    BuildFileAttributes();
 
     lua_State* state = CreateScriptState(true);
     OpenScriptProfiler(state, &RunnerOutput);
