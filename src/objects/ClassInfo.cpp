@@ -152,7 +152,11 @@ void ClassInfo::DeclareAnimatable(const std::string& name, ClassInfo* animatorCl
     AnimatableProperty record;
     record.animatorClass = animatorClass;
     record.ownerClass = this;
-    record.property = GetProperty(name, false);
+    // An obsolete property stays animatable, so that the animators of old
+    // files still read (and are then dropped).
+    record.property = FindProperty(name, false);
+    if (!record.property)
+        record.property = GetObsoleteProperty(name, false);
     record.keyCallback = keyCallback;
     RegisterAnimatableProperty(record);
 }

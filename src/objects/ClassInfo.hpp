@@ -106,8 +106,9 @@ public:
         RegisterCollection(new TypedCollectionInfo<Owner, C>(name, member));
     }
 
-    // Makes this class's own property `name` animatable by instances of
-    // animatorClass (bases are not searched; an unknown name is a panic).
+    // Makes this class's own property `name` (obsolete ones included)
+    // animatable by instances of animatorClass (bases are not searched; an
+    // unknown name is a panic).
     void DeclareAnimatable(const std::string& name, ClassInfo* animatorClass,
                            AnimatableProperty::KeyCallback keyCallback = nullptr);
 

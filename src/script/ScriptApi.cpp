@@ -5,6 +5,7 @@
 // Generated from the package files; they need tolua++.h first.
 #include "CoreBindings.hpp"
 #include "ObjectsBindings.hpp"
+#include "AnimationBindings.hpp"
 #include "TextArchiveBindings.hpp"
 #include "FilesBindings.hpp"
 #include "ScriptBindings.hpp"
@@ -18,6 +19,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_open(state);
     tolua_Core_open(state);
     tolua_Objects_open(state);
+    tolua_Animation_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);
     tolua_Files_open(state);

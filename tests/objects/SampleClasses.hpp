@@ -98,19 +98,48 @@ public:
     virtual float Area() const = 0;
 };
 
-// "Test::FakeAnimator": an animator whose last frame is set directly; counts
-// the live instances.
+// The keys of FakeAnimator: none, only a last frame.
+class FakeKeySequence : public KeySequence
+{
+public:
+    int GetLastFrameNumber() const override { return lastFrame; }
+    int GetKeyCount() const override { return 0; }
+    void RemoveKey(int) override {}
+    bool FindKey(int, int&) const override { return false; }
+    bool FindEffectiveKey(int, int&) const override { return false; }
+    int GetFrameNumber(int) const override { return 0; }
+    unsigned GetAttributes(int) const override { return 0; }
+    void ReadFromArchive(IArchive&) override {}
+    void WriteToArchive(OArchive&) const override {}
+
+    int lastFrame = 0;
+};
+
+// "Test::FakeAnimator": an animator whose last frame is set directly and
+// whose archive form is an empty object; counts the live instances.
 class FakeAnimator : public RTTIClass<FakeAnimator, Animator>
 {
 public:
     FakeAnimator() { ++alive; }
-    explicit FakeAnimator(int lastFrame) : lastFrame(lastFrame) { ++alive; }
+    explicit FakeAnimator(int lastFrame)
+    {
+        keys.lastFrame = lastFrame;
+        ++alive;
+    }
+    FakeAnimator(const FakeAnimator& other) : RTTIClass(other), keys(other.keys) { ++alive; }
     ~FakeAnimator() override { --alive; }
 
-    int GetLastFrameNumber() const override { return lastFrame; }
+    void ReadFieldsFromArchive(IArchive&) override {}
+    void WriteFieldsToArchive(OArchive&) override {}
+    Animator* Clone() const override { return new FakeAnimator(*this); }
+    void Apply(Object*, int) override {}
+    void Capture(Object*, int, unsigned) override {}
+    void CopyFrom(const Animator&) override {}
+    const KeySequence& GetKeySequence() const override { return keys; }
+    KeySequence& GetKeySequence() override { return keys; }
 
     static int alive;
-    int lastFrame = 0;
+    FakeKeySequence keys;
 };
 
 // "Test::Counted": counts the live instances; bound to scripts only as its
