@@ -4,13 +4,22 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
 
 namespace
 {
+
+// Named locks are shared by every process of the user: tests running side by
+// side must not meet on one.
+std::string UniqueName(const char* what)
+{
+    return "velkbox-test-" + std::string(what) + "-" + std::to_string(::getpid());
+}
 
 struct LockKind
 {
@@ -26,7 +35,7 @@ void PrintTo(const LockKind& kind, std::ostream* stream)
 
 const LockKind lockKinds[] = {
     {"Mutex", [] { return Velk::Mutex::Create(); }, "Mutex is not owned by current thread"},
-    {"NamedMutex", [] { return Velk::Mutex::Create("velkbox-test-lock"); },
+    {"NamedMutex", [] { return Velk::Mutex::Create(UniqueName("lock").c_str()); },
      "Mutex is not owned by current thread"},
     {"FastMutex", [] { return Velk::Mutex::CreateFast(); }, "Mutex is not owned by this thread"},
     {"CriticalSection", [] { return Velk::CriticalSection::Create(); },
@@ -112,8 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Kinds, Locks, testing::ValuesIn(lockKinds),
 TEST(NamedMutex, ExcludesAnotherHolderOfTheSameName)
 {
     // Two opens of the lock file behave like two processes.
-    auto first = Velk::Mutex::Create("velkbox-test-instance");
-    auto second = Velk::Mutex::Create("velkbox-test-instance");
+    auto first = Velk::Mutex::Create(UniqueName("instance").c_str());
+    auto second = Velk::Mutex::Create(UniqueName("instance").c_str());
     ASSERT_TRUE(first->TryLock());
     EXPECT_FALSE(second->TryLock());
     first->Unlock();
