@@ -3,6 +3,7 @@
 #include "app/VarManager.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
+#include "files/ProfileSystem.hpp"
 
 namespace Velk
 {
@@ -16,6 +17,7 @@ void CreateEngineServices()
     // InputSystem and Application are created later, on first use.
     FileSystem::GetInstance();
     BundleSystem::GetInstance();
+    ProfileSystem::GetInstance();
     VarManager::GetInstance();
 }
 

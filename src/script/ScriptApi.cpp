@@ -8,6 +8,7 @@
 #include "AnimationBindings.hpp"
 #include "TextArchiveBindings.hpp"
 #include "FilesBindings.hpp"
+#include "ProfilesBindings.hpp"
 #include "ScriptBindings.hpp"
 #include "AppBindings.hpp"
 
@@ -23,6 +24,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_TextArchive_open(state);
     tolua_Script_open(state);
     tolua_Files_open(state);
+    tolua_Profiles_open(state);
     tolua_App_open(state);
 }
 
