@@ -75,4 +75,20 @@ FileHandleRecord* FileHandleTable::First() const
     return nullptr;
 }
 
+bool CalcSeekTarget(int64_t position, int64_t size, int64_t offset, int origin, int64_t& target)
+{
+    switch (origin)
+    {
+    case 0:
+        target = offset;
+        return true;
+    case 1:
+        return !__builtin_add_overflow(position, offset, &target);
+    case 2:
+        return !__builtin_add_overflow(size, offset, &target);
+    default:
+        return false;
+    }
+}
+
 } // namespace Velk

@@ -37,6 +37,10 @@ struct FileHandleRecord
 // What callers hold: opaque to them, checked against the table on every use.
 using FileHandle = FileHandleRecord*;
 
+// Where a seek from `origin` (0 = start, 1 = position, 2 = end) lands; false
+// for an unknown origin or a target beyond 64 bits.
+bool CalcSeekTarget(int64_t position, int64_t size, int64_t offset, int origin, int64_t& target);
+
 class FileHandleTable
 {
 public:

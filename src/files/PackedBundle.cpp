@@ -294,26 +294,10 @@ int64_t PackedBundle::SeekFile(FileHandle handle, int64_t offset, int origin)
         VELK_PANIC("Velk::PackedBundle.SeekFile(): file handle is wrong or file is not opened");
     const int64_t position = int64_t(handle->position);
     const int64_t size = int64_t(handle->size);
+    if (origin == 1 && offset == 0)
+        return position;
     int64_t target = 0;
-    bool overflow = false;
-    switch (origin)
-    {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        if (offset == 0)
-            return position;
-        overflow = __builtin_add_overflow(position, offset, &target);
-        break;
-    case 2:
-        overflow = __builtin_add_overflow(size, offset, &target);
-        break;
-    default:
-        overflow = true;
-        break;
-    }
-    if (overflow)
+    if (!CalcSeekTarget(position, size, offset, origin, target))
         return -1;
 
     if (target > size)

@@ -357,26 +357,10 @@ int64_t FileSystem::SeekFile(FileHandle handle, int64_t offset, int origin)
     const int64_t position = static_cast<int64_t>(handle->position);
     const int64_t size = static_cast<int64_t>(handle->size);
 
+    if (origin == 1 && offset == 0)
+        return position;
     int64_t target = 0;
-    bool overflow = false;
-    switch (origin)
-    {
-    case 0:
-        target = offset;
-        break;
-    case 1:
-        if (offset == 0)
-            return position;
-        overflow = __builtin_add_overflow(position, offset, &target);
-        break;
-    case 2:
-        overflow = __builtin_add_overflow(size, offset, &target);
-        break;
-    default:
-        overflow = true;
-        break;
-    }
-    if (overflow)
+    if (!CalcSeekTarget(position, size, offset, origin, target))
     {
         SetLastError(FILE_ERROR_WRONG_PARAMETERS);
         return -1;
