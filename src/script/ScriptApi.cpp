@@ -6,6 +6,7 @@
 #include "CoreBindings.hpp"
 #include "ObjectsBindings.hpp"
 #include "AnimationBindings.hpp"
+#include "ActorsBindings.hpp"
 #include "TextArchiveBindings.hpp"
 #include "FilesBindings.hpp"
 #include "ProfilesBindings.hpp"
@@ -21,6 +22,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Core_open(state);
     tolua_Objects_open(state);
     tolua_Animation_open(state);
+    tolua_Actors_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);
     tolua_Files_open(state);

@@ -1,0 +1,3 @@
+#include "scene/FolderEnd.hpp"
+
+VELK_DEFINE_CLASS(Velk::FolderEnd, "Velk::FolderEnd", nullptr);
