@@ -8,6 +8,7 @@
 #include "core/StringUtils.hpp"
 #include "core/Studio.hpp"
 #include "platform/sdl/SdlVideoMode.hpp"
+#include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
 
 #include <algorithm>
@@ -242,6 +243,10 @@ void SdlGameRenderWindow::SetResolution(int width, int height, bool wantFullScre
     // The editor keeps its window as it is.
     if (!IsStudio())
         Adjust(width, height);
+
+    // The back buffer follows the window.
+    if (gRenderer)
+        gRenderer->OnWindowResize(width, height, fullScreen);
 }
 
 void SdlGameRenderWindow::Adjust(int width, int height)
@@ -288,12 +293,22 @@ void SdlGameRenderWindow::OnMoveSizeEnd()
     if (index == adapterIndex)
         return;
     adapterIndex = index;
+    // The window's render context belongs to the display it was made on.
+    if (gRenderer && renderContext && gRenderer->HasAdapterChanged(renderContext))
+    {
+        gRenderer->DestroyRenderContext(renderContext);
+        renderContext = gRenderer->CreateRenderContext(window, fullScreen);
+        gRenderer->SetDefaultRenderContext(renderContext);
+    }
     ReadDesktopSize();
 }
 
 int SdlGameRenderWindow::FindAdapterIndex() const
 {
-    const int display = SDL_GetWindowDisplayIndex(window);
+    // The renderer knows which display drives the window; before there is
+    // one, SDL says.
+    const int display =
+        gRenderer ? gRenderer->GetAdapterIndex(window) : SDL_GetWindowDisplayIndex(window);
     VELK_ASSERT_MSG(display >= 0 && display < CheckedService(gVideoSystem).GetDeviceCount(),
                     "Could not find device for the given hMonitor, this technically should not "
                     "happen");

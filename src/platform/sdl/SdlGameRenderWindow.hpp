@@ -3,6 +3,9 @@
 // OpenGL 3.3 core context the renderer draws with. Events reach the
 // application through the message pump (SdlMessagePump.hpp), which the
 // application's policy answers, calling OnMove and OnMoveSizeEnd here.
+// Once the renderer exists (gRenderer), the window asks it which display it
+// is on, tells it its new size and mode, and has its render context made
+// again when it was dragged to another display.
 //
 // Video devices are SDL's displays in SDL's order, so the display the window
 // is on, by SDL's index, is the window's video device (its adapter).

@@ -1,0 +1,115 @@
+// The one vertex stream every primitive of the GL renderer goes through.
+// Vertices arrive already transformed into pixels of the projection; the
+// stream collects them with their indices while the draw state (textures,
+// combine kind, blend factors, lines or triangles) stays the same, and hands
+// them to OpenGL in one draw call when the state changes, when the stream is
+// full, or when the renderer flushes it (projection, viewport or render
+// target change, clear, capture, end of frame).
+//
+// It owns the GL objects it draws with: one vertex array with its two
+// buffers (written as rings, so that a draw never waits for the one before
+// it), a program per combine kind, the sampler of both texture units and
+// a 1 x 1 white texture that stands in for "no texture". They are made once
+// a GL context is current and deleted while it still is.
+#pragma once
+
+#include <cstdint>
+#include <epoxy/gl.h>
+#include <string>
+#include <vector>
+
+struct GLVertex
+{
+    float x;
+    float y;
+    // 32-bit ARGB, read by the shaders as BGRA bytes.
+    uint32_t color;
+    float u;
+    float v;
+    float maskU;
+    float maskV;
+};
+
+struct GLDrawState
+{
+    // 0 on unit 0 draws with white; unit 1 is read by the masked kind only.
+    GLuint textures[2] = {0, 0};
+    int combineKind = 0;
+    GLenum blendSource = GL_SRC_ALPHA;
+    GLenum blendDestination = GL_ONE_MINUS_SRC_ALPHA;
+    // GL_TRIANGLES or GL_LINES.
+    GLenum mode = GL_TRIANGLES;
+
+    bool operator==(const GLDrawState& other) const = default;
+};
+
+class GLDrawStream
+{
+public:
+    // Indices are 16-bit, so a draw holds at most this many vertices.
+    static constexpr int MAX_VERTICES = 65536;
+
+    GLDrawStream() = default;
+    GLDrawStream(const GLDrawStream&) = delete;
+    GLDrawStream& operator=(const GLDrawStream&) = delete;
+
+    // False, with the reason in `error`, when the shaders do not build.
+    bool Create(std::string& error);
+    void Destroy();
+
+    // False when a primitive of `vertexCount` vertices drawn with `state`
+    // cannot join what is pending: the state differs or the stream is full.
+    bool Accepts(const GLDrawState& state, int vertexCount) const;
+    // Starts a primitive the stream accepts and returns the index its first
+    // vertex will have. `name` is the primitive's operation, named when the
+    // draw fails.
+    uint16_t Begin(const GLDrawState& state, int vertexCount, const char* name);
+    void AddVertex(const GLVertex& vertex) { vertices.push_back(vertex); }
+    void AddIndex(uint16_t index) { indices.push_back(index); }
+
+    // Draws what is pending; true when a draw call was issued.
+    bool Flush();
+    bool IsPending() const { return !indices.empty(); }
+    bool UsesTexture(GLuint name) const;
+
+    // Row-vector convention (a point is a row multiplied from the left),
+    // uploaded to each program before its next draw.
+    void SetProjection(const float matrix[16]);
+    // A texture is being deleted: the binding cache forgets it.
+    void ForgetTexture(GLuint name);
+
+private:
+    // Room in the GL buffers for several full draws.
+    static constexpr size_t RING_VERTICES = size_t(MAX_VERTICES) * 4;
+    static constexpr size_t RING_INDICES = RING_VERTICES * 3 / 2;
+
+    void Apply(const GLDrawState& next);
+    void Write(GLenum target, size_t offset, const void* data, size_t size);
+
+    std::vector<GLVertex> vertices;
+    std::vector<uint16_t> indices;
+    GLDrawState state;
+    const char* primitiveName = "";
+
+    // Where the next draw's data goes in the buffers.
+    size_t ringVertex = 0;
+    size_t ringIndex = 0;
+
+    GLuint vertexArray = 0;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    GLuint sampler = 0;
+    GLuint whiteTexture = 0;
+    // By combine kind 0, 1 and 3.
+    GLuint programs[4] = {0, 0, 0, 0};
+    GLint projectionLocations[4] = {-1, -1, -1, -1};
+    unsigned programProjectionVersions[4] = {0, 0, 0, 0};
+    float projection[16] = {};
+    unsigned projectionVersion = 1;
+
+    // What OpenGL has now; 0 and ~0 mean "set it on the next draw".
+    GLuint appliedProgram = 0;
+    GLuint appliedTextures[2] = {0, 0};
+    GLenum appliedBlendSource = ~0u;
+    GLenum appliedBlendDestination = ~0u;
+};

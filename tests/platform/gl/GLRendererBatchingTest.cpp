@@ -1,0 +1,411 @@
+// What each primitive counts (draw calls, segments, triangles), their
+// assertions, the in-use marking of bound textures, and when the batched
+// stream goes to OpenGL.
+#include "RendererTestSupport.hpp"
+#include "render/ManagedTexture.hpp"
+
+namespace
+{
+
+using Velk::ManagedTexture;
+
+class GLBatchingTest : public GLRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        GLRendererTest::SetUp();
+        red = MakeSolidTexture(4, 4, RED);
+        green = MakeSolidTexture(4, 4, GREEN);
+    }
+
+    // Lines and triangles a draw added, and draw calls it counted.
+    struct Added
+    {
+        int lines;
+        int triangles;
+        int drawCalls;
+    };
+
+    template <class Draw>
+    Added Measure(Draw draw)
+    {
+        const int lines = Renderer().GetLineCount();
+        const int triangles = Renderer().GetTriangleCount();
+        const int drawCalls = gRenderer->GetDrawCallCount();
+        draw();
+        return {Renderer().GetLineCount() - lines, Renderer().GetTriangleCount() - triangles,
+                gRenderer->GetDrawCallCount() - drawCalls};
+    }
+
+    // The GL draws a whole frame of `draw` took.
+    template <class Draw>
+    int DeviceDraws(Draw draw)
+    {
+        gRenderer->BeginFrame();
+        draw();
+        gRenderer->EndFrame();
+        return gRenderer->GetDeviceDrawCallCount();
+    }
+
+    GLTexture* red = nullptr;
+    GLTexture* green = nullptr;
+};
+
+TEST_F(GLBatchingTest, CirclesTakeTheirSegmentsFromTheRadius)
+{
+    struct Case
+    {
+        float radius;
+        int segments;
+        int expected;
+    } circles[] = {{10, -1, 12}, {100, -1, 28}, {3, -1, 12}, {45, -1, 17}, {30, 5, 5}},
+      gradients[] = {{200, -1, 32}, {10, -1, 12}, {60, -1, 20}, {300, 40, 40}, {30, 7, 7}};
+    gRenderer->BeginFrame();
+    for (const Case& c : circles)
+    {
+        const Added added = Measure(
+            [&] { gRenderer->DrawCircle2d(Vector2(32, 32), c.radius, Color(WHITE), c.segments); });
+        EXPECT_EQ(added.lines, c.expected) << "circle of radius " << c.radius;
+        EXPECT_EQ(added.drawCalls, 1);
+    }
+    for (const Case& c : gradients)
+    {
+        const Added added = Measure(
+            [&]
+            {
+                gRenderer->DrawGradientCircle2d(Vector2(32, 32), c.radius, Color(WHITE), Color(RED),
+                                                c.segments);
+            });
+        EXPECT_EQ(added.triangles, c.expected) << "gradient circle of radius " << c.radius;
+        EXPECT_EQ(added.drawCalls, 1);
+    }
+    gRenderer->EndFrame();
+}
+
+TEST_F(GLBatchingTest, LinesArePairsEachADrawCall)
+{
+    const Vector2 points[6] = {{1, 1}, {9, 1}, {1, 3}, {9, 3}, {1, 5}, {9, 5}};
+    gRenderer->BeginFrame();
+    Added added = Measure([&] { gRenderer->DrawLines(points, 6, 0, Color(WHITE)); });
+    EXPECT_EQ(added.drawCalls, 3);
+    EXPECT_EQ(added.lines, 3);
+    added = Measure([&] { gRenderer->DrawLines(points, 0, 0, Color(WHITE)); });
+    EXPECT_EQ(added.drawCalls, 0);
+    for (int odd : {5, 1})
+        EXPECT_REPORT(gRenderer->DrawLines(points, odd, 0, Color(WHITE)),
+                      Velk::Exception::Assertion,
+                      "GLRenderer::DrawLines : numPositions must be an even number");
+    gRenderer->EndFrame();
+}
+
+TEST_F(GLBatchingTest, AMaskedFanTakesThreeToNinetyNinePoints)
+{
+    Vector2 points[100];
+    for (int i = 0; i < 100; ++i)
+        points[i] = Vector2(32 + 20 * std::cos(i * 0.0628f), 32 + 20 * std::sin(i * 0.0628f));
+    gRenderer->BeginFrame();
+    for (int count : {99, 3, 50})
+    {
+        const Added added = Measure(
+            [&] {
+                gRenderer->DrawMaskedTriangleFans2d(red, green, points, points, points, count,
+                                                    Color(WHITE));
+            });
+        EXPECT_EQ(added.triangles, count - 2) << count << " points";
+        EXPECT_EQ(added.drawCalls, 1);
+    }
+    for (int count : {100, 2, 0, -1})
+        EXPECT_REPORT(gRenderer->DrawMaskedTriangleFans2d(red, green, points, points, points, count,
+                                                          Color(WHITE)),
+                      Velk::Exception::Assertion, "GLRenderer::DrawMaskedTriangleFans2d failed");
+    gRenderer->EndFrame();
+}
+
+TEST_F(GLBatchingTest, EveryPrimitiveCountsOneDrawCall)
+{
+    const Vector2 corners[4] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
+    const Color colors[4] = {Color(WHITE), Color(WHITE), Color(WHITE), Color(WHITE)};
+    gRenderer->BeginFrame();
+    EXPECT_EQ(Measure([&] { DrawWhole(red, 0, 0); }).drawCalls, 1);
+    EXPECT_EQ(Measure(
+                  [&]
+                  {
+                      gRenderer->DrawTexturedRectCentered(red, Vector2(8, 8), Vector2(4, 4),
+                                                          Vector2(0, 0), Vector2(1, 1), 45.0f,
+                                                          Vector2(2, 1), Color(WHITE), 0);
+                  })
+                  .triangles,
+              2);
+    EXPECT_EQ(
+        Measure([&] { gRenderer->DrawTexturedQuad2D(red, corners, corners, colors, 0); }).triangles,
+        2);
+    EXPECT_EQ(
+        Measure([&]
+                { gRenderer->DrawVector2d(Vector2(0, 0), Vector2(4, 4), colors[0], colors[1]); })
+            .lines,
+        1);
+    const Added filled =
+        Measure([&] { gRenderer->DrawAabb2d(Vector2(0, 0), Vector2(4, 4), colors[0], true); });
+    const Added outline =
+        Measure([&] { gRenderer->DrawAabb2d(Vector2(0, 0), Vector2(4, 4), colors[0], false); });
+    EXPECT_EQ(filled.triangles, 2);
+    EXPECT_EQ(filled.drawCalls, 1);
+    EXPECT_EQ(outline.lines, 4);
+    EXPECT_EQ(outline.drawCalls, 1);
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), 6);
+    gRenderer->EndFrame();
+
+    // A new frame counts from zero.
+    gRenderer->BeginFrame();
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), 0);
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), 0);
+    EXPECT_EQ(Renderer().GetTriangleCount(), 0);
+    gRenderer->EndFrame();
+}
+
+TEST_F(GLBatchingTest, ABoundManagedTextureIsInUseAndBindingItTwiceChangesNothing)
+{
+    ManagedTexture first("first", TakeTexture(red));
+    ManagedTexture second("second", TakeTexture(green));
+    EXPECT_EQ(first.GetWidth(), 4);
+    EXPECT_EQ(first.GetAllocatedWidth(), 4);
+
+    gRenderer->BeginFrame();
+    gRenderer->SetCurrentTexture(&first, 0);
+    EXPECT_EQ(first.GetReferenceCount(), 1);
+    DrawWhole(&first, 0, 0);
+    const int drawsBefore = gRenderer->GetDeviceDrawCallCount();
+    gRenderer->SetCurrentTexture(&first, 0);
+    DrawWhole(&first, 8, 0);
+    EXPECT_EQ(first.GetReferenceCount(), 1);
+    // Still one pending draw: nothing was flushed.
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), drawsBefore);
+
+    gRenderer->SetCurrentTexture(&second, 0);
+    EXPECT_EQ(first.GetReferenceCount(), 0);
+    EXPECT_EQ(second.GetReferenceCount(), 1);
+    gRenderer->SetCurrentTexture(&second, 1);
+    EXPECT_EQ(second.GetReferenceCount(), 2);
+    gRenderer->EndFrame();
+    // The frame's end unbinds stage 0; stage 1 stays until shutdown.
+    EXPECT_EQ(second.GetReferenceCount(), 1);
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), 1);
+
+    gRenderer->Shutdown();
+    EXPECT_EQ(second.GetReferenceCount(), 0);
+    delete gRenderer;
+    gRenderer = nullptr;
+}
+
+TEST_F(GLBatchingTest, TheStreamGoesToOpenGLOnlyWhenTheDrawStateChanges)
+{
+    Velk::GL::GLRenderTargetTexture target(16, 16);
+    const Vector2 lineEnds[2] = {{0.5f, 60.5f}, {60.5f, 60.5f}};
+    struct Case
+    {
+        const char* name;
+        std::function<void()> draw;
+        int primitives;
+        int deviceDraws;
+    } cases[] = {
+        {"one texture",
+         [&]
+         {
+             for (int i = 0; i < 50; ++i)
+                 DrawWhole(red, i, 0);
+         },
+         50, 1},
+        {"two textures in turn",
+         [&]
+         {
+             for (int i = 0; i < 10; ++i)
+                 DrawWhole(i % 2 ? red : green, i * 4, 0);
+         },
+         10, 10},
+        {"blend factors in turn",
+         [&]
+         {
+             for (int i = 0; i < 10; ++i)
+             {
+                 gRenderer->SetBlendMode(i % 2 ? Velk::BLEND_ADD : Velk::BLEND_DEFAULT);
+                 DrawWhole(red, i * 4, 0);
+             }
+         },
+         10, 10},
+        {"the same blend factors set again",
+         [&]
+         {
+             for (int i = 0; i < 10; ++i)
+             {
+                 gRenderer->SetBlendMode(i % 2 ? Velk::BLEND_ALPHA : Velk::BLEND_DEFAULT);
+                 DrawWhole(red, i * 4, 0);
+             }
+         },
+         10, 1},
+        {"silhouettes, then a plain draw",
+         [&]
+         {
+             for (int i = 0; i < 5; ++i)
+                 DrawWhole(red, i * 4, 0, WHITE, COMBINE_FLAT_COLOR);
+             DrawWhole(red, 30, 0);
+         },
+         6, 2},
+        {"untextured triangles of different kinds",
+         [&]
+         {
+             for (int i = 0; i < 5; ++i)
+                 gRenderer->DrawAabb2d(Vector2(i * 4, 0), Vector2(i * 4 + 3, 3), Color(RED), true);
+             gRenderer->DrawGradientCircle2d(Vector2(32, 32), 8, Color(RED), Color(GREEN));
+         },
+         6, 1},
+        {"lines between triangles",
+         [&]
+         {
+             gRenderer->DrawAabb2d(Vector2(0, 0), Vector2(3, 3), Color(RED), true);
+             gRenderer->DrawLines(lineEnds, 2, 0, Color(RED));
+             gRenderer->DrawAabb2d(Vector2(4, 0), Vector2(7, 3), Color(RED), true);
+         },
+         3, 3},
+        {"the world transform alone",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->MultiplyTransform(Matrix32(2, 0, 0, 2, 5, 5));
+             DrawWhole(red, 0, 0);
+         },
+         2, 1},
+        {"a new projection",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->SetProjection2D(0, 0, 32, 32);
+             DrawWhole(red, 0, 0);
+         },
+         2, 2},
+        {"the same projection again",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->SetProjection2D(0, 0, WIDTH, HEIGHT);
+             DrawWhole(red, 8, 0);
+         },
+         2, 1},
+        {"a new viewport",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->SetViewport(IntVector2(0, 0), IntVector2(32, 32));
+             DrawWhole(red, 0, 0);
+         },
+         2, 2},
+        {"a render target and back",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->SetRenderTargetTexture(&target);
+             DrawWhole(red, 0, 0);
+             gRenderer->SetRenderTargetTexture(nullptr);
+             DrawWhole(red, 8, 0);
+         },
+         3, 3},
+        {"a clear",
+         [&]
+         {
+             DrawWhole(red, 0, 0);
+             gRenderer->ClearScreen(Color(GREY));
+             DrawWhole(red, 8, 0);
+         },
+         2, 2},
+        {"more vertices than one draw holds",
+         [&]
+         {
+             for (int i = 0; i < 20000; ++i)
+                 DrawWhole(red, i % 60, 0);
+         },
+         20000, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gRenderer->SetProjection2D(0, 0, WIDTH, HEIGHT);
+        gRenderer->SetBlendMode(Velk::BLEND_DEFAULT);
+        EXPECT_EQ(DeviceDraws(c.draw), c.deviceDraws);
+        EXPECT_EQ(gRenderer->GetDrawCallCount(), c.primitives);
+    }
+
+    // Without batching each primitive is a GL draw of its own.
+    Renderer().SetBatching(false);
+    EXPECT_EQ(DeviceDraws(
+                  [&]
+                  {
+                      for (int i = 0; i < 50; ++i)
+                          DrawWhole(red, i, 0);
+                  }),
+              50);
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), 50);
+}
+
+TEST_F(GLBatchingTest, BatchedAndImmediateFramesAreTheSame)
+{
+    GLTexture* checker = MakeTexture(2, 2, {RED, GREEN, BLUE, WHITE});
+    // Runs of draws that share their state, overlapping each other.
+    auto scene = [&]
+    {
+        for (int i = 0; i < 12; ++i)
+        {
+            gRenderer->SetBlendMode(i / 4);
+            gRenderer->DrawTexturedRect2d(i / 3 % 2 ? checker : red, Vector2(i * 5, i * 4),
+                                          Vector2(i * 5 + 12, i * 4 + 9), Vector2(0, 0),
+                                          Vector2(1, 1), i * 15.0f, Vector2(1, 1),
+                                          Color(0xC0FFFFFF), i >= 9 ? 1 : 0);
+        }
+        for (int i = 0; i < 12; ++i)
+            gRenderer->DrawCircle2d(Vector2(32.5f, 32.5f), 4.0f + i * 2, Color(0xFF00FFFF));
+        gRenderer->DrawGradientCircle2d(Vector2(20, 44), 12, Color(WHITE), Color(0x00FF0000));
+    };
+    const Image batched = RenderFrame(GREY, scene);
+    EXPECT_LT(gRenderer->GetDeviceDrawCallCount(), gRenderer->GetDrawCallCount());
+    Renderer().SetBatching(false);
+    gRenderer->SetBlendMode(Velk::BLEND_DEFAULT);
+    const Image immediate = RenderFrame(GREY, scene);
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), gRenderer->GetDrawCallCount());
+    EXPECT_EQ(batched.pixels, immediate.pixels);
+}
+
+TEST_F(GLBatchingTest, ATextureDeletedWhileItsDrawsArePendingIsDrawnFirst)
+{
+    const Image image = RenderFrame(GREY,
+                                    [&]
+                                    {
+                                        DrawWhole(red, 10, 10);
+                                        TakeTexture(red).reset();
+                                        EXPECT_EQ(Renderer().GetCurrentTexture(0), nullptr);
+                                        // Its texture name may now be another's.
+                                        DrawWhole(MakeSolidTexture(4, 4, GREEN), 20, 10);
+                                    });
+    EXPECT_PIXEL_NEAR(image, 11, 11, RED, 0);
+    EXPECT_PIXEL_NEAR(image, 21, 11, GREEN, 0);
+}
+
+TEST_F(GLBatchingTest, ARenderTargetDeletedWhileItIsTheTargetGivesTheWindowBack)
+{
+    auto target = std::make_unique<Velk::GL::GLRenderTargetTexture>(16, 16);
+    IntVector2 position;
+    IntVector2 size;
+    const Image image = RenderFrame(GREY,
+                                    [&]
+                                    {
+                                        gRenderer->SetRenderTargetTexture(target.get());
+                                        DrawWhole(red, 0, 0);
+                                        target.reset();
+                                        EXPECT_EQ(Renderer().GetRenderTargetTexture(), nullptr);
+                                        gRenderer->GetViewport(position, size);
+                                        DrawWhole(green, 30, 30);
+                                    });
+    EXPECT_EQ(size, IntVector2(WIDTH, HEIGHT));
+    EXPECT_PIXEL_NEAR(image, 31, 31, GREEN, 0);
+    EXPECT_PIXEL_NEAR(image, 1, 1, GREY, 0);
+}
+
+} // namespace
