@@ -19,17 +19,6 @@ namespace
 
 constexpr int64_t kSizeLimit = int64_t(1) << 31;
 
-uint32_t CompleteFlags(uint32_t flags)
-{
-    if (flags & (FILE_CREATE_ALWAYS | FILE_CREATE_PATH))
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_CREATE;
-    else if (flags & FILE_CREATE)
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE;
-    else if (!(flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)))
-        flags |= FILE_OPEN_READ;
-    return flags;
-}
-
 } // namespace
 
 FileStream::FileStream(const std::string& name, uint32_t flags) : name(name)
@@ -44,7 +33,7 @@ FileStream::FileStream(const std::string& name, uint32_t flags) : name(name)
             FileSystem::GetInstance()->SetLastError(FILE_ERROR_NOT_FOUND);
         Fail("Failed to create file stream");
     }
-    writable = (CompleteFlags(flags) & FILE_OPEN_WRITE) != 0;
+    writable = (FileSystem::CompleteOpenFlags(flags) & FILE_OPEN_WRITE) != 0;
     fileSize = static_cast<int64_t>(bundles->GetFileSize(handle));
     if (fileSize >= kSizeLimit)
     {

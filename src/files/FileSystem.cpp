@@ -107,4 +107,17 @@ void FileSystem::SetMediaCallback(MediaCallback callback, void* argument)
     mediaCallbackArgument = argument;
 }
 
+uint32_t FileSystem::CompleteOpenFlags(uint32_t flags)
+{
+    if (flags & (FILE_CREATE_ALWAYS | FILE_CREATE_PATH))
+        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_CREATE;
+    else if (flags & FILE_CREATE)
+        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE;
+    else if (!(flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)))
+        flags |= FILE_OPEN_READ;
+    if ((flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)) == FILE_OPEN_READ)
+        flags |= FILE_SHARE_READ;
+    return flags;
+}
+
 } // namespace Velk

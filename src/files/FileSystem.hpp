@@ -90,6 +90,9 @@ public:
     // The fixed text of an error code; an undefined code is an assertion
     // failure.
     static const char* GetErrorText(int32_t code);
+    // The flags an open really uses: missing access bits added, read-only
+    // opens shared for reading.
+    static uint32_t CompleteOpenFlags(uint32_t flags);
 
     // Shared with the bundles, whose handles live in the same table.
     FileHandleTable& GetHandleTable() { return handleTable; }

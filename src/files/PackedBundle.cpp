@@ -21,21 +21,6 @@ constexpr uint32_t kWriteFlags = FILE_OPEN_WRITE | FILE_CREATE | FILE_CREATE_ALW
 constexpr uint64_t kLargestBundle = std::numeric_limits<uint32_t>::max();
 constexpr size_t kZeroChunkSize = 32768;
 
-// The file system's completion of open flags: the same request means the
-// same thing in a bundle.
-uint32_t CompleteOpenFlags(uint32_t flags)
-{
-    if (flags & (FILE_CREATE_ALWAYS | FILE_CREATE_PATH))
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_CREATE;
-    else if (flags & FILE_CREATE)
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE;
-    else if (!(flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)))
-        flags |= FILE_OPEN_READ;
-    if ((flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)) == FILE_OPEN_READ)
-        flags |= FILE_SHARE_READ;
-    return flags;
-}
-
 } // namespace
 
 std::string PackedBundle::MakeKey(const std::string& path)
@@ -197,7 +182,8 @@ FileHandle PackedBundle::OpenFile(const std::string& path, uint32_t flags)
 {
     ScopedLock guard(GetCriticalSection());
     const std::string key = MakeKey(path);
-    flags = CompleteOpenFlags(flags);
+    // The same request means the same thing in a bundle as on disk.
+    flags = FileSystem::CompleteOpenFlags(flags);
     if (flags & FILE_CREATE_PATH)
     {
         const std::string branch = ExtractBranch(key);

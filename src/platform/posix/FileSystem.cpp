@@ -218,19 +218,6 @@ int32_t FileSystem::MapSystemError(int error)
     }
 }
 
-uint32_t FileSystem::CompleteOpenFlags(uint32_t flags)
-{
-    if (flags & (FILE_CREATE_ALWAYS | FILE_CREATE_PATH))
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE | FILE_CREATE;
-    else if (flags & FILE_CREATE)
-        flags |= FILE_OPEN_READ | FILE_OPEN_WRITE;
-    else if (!(flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)))
-        flags |= FILE_OPEN_READ;
-    if ((flags & (FILE_OPEN_READ | FILE_OPEN_WRITE)) == FILE_OPEN_READ)
-        flags |= FILE_SHARE_READ;
-    return flags;
-}
-
 void FileSystem::SetSystemError(int error)
 {
     Velk::FileSystem::SetLastError(MapSystemError(error));

@@ -46,8 +46,6 @@ public:
 
     // The engine code for an errno value.
     static int32_t MapSystemError(int error);
-    // The flags OpenFile really uses: missing access bits added.
-    static uint32_t CompleteOpenFlags(uint32_t flags);
 
 protected:
     FileSystem();
