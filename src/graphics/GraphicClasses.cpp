@@ -1,0 +1,12 @@
+// Scene files name the graphic kinds; no code needs to. Programs that link
+// the library are linked with this symbol marked undefined, which keeps every
+// kind (and so its registration) in them (see CMakeLists.txt).
+#include "graphics/Graphic.hpp"
+#include "graphics/Sticker.hpp"
+#include "graphics/Visual.hpp"
+
+extern "C" Velk::ClassInfo* const velk_graphics_classes[] = {
+    &Velk::Graphic::GetStaticClassInfo(),
+    &Velk::Sticker::GetStaticClassInfo(),
+    &Velk::Visual::GetStaticClassInfo(),
+};
