@@ -124,8 +124,8 @@ PvrtcBlock UnpackPvrtcBlock(const uint8_t* bytes, bool twoBitsPerPixel)
 }
 
 // The position of block (x, y) in twiddled order: the bits of the two
-// coordinates interleaved, x in the even bits, up to the smaller dimension;
-// the larger dimension's remaining bits go above.
+// coordinates interleaved, y in the even bits and x in the odd ones, up to the
+// smaller dimension; the larger dimension's remaining bits go above.
 uint32_t TwiddleBlockIndex(uint32_t x, uint32_t y, uint32_t blocksX, uint32_t blocksY)
 {
     uint32_t minimum = std::min(blocksX, blocksY);
@@ -133,9 +133,9 @@ uint32_t TwiddleBlockIndex(uint32_t x, uint32_t y, uint32_t blocksX, uint32_t bl
     int shift = 0;
     for (uint32_t bit = 1; bit < minimum; bit <<= 1, ++shift)
     {
-        if (x & bit)
-            index |= 1u << (2 * shift);
         if (y & bit)
+            index |= 1u << (2 * shift);
+        if (x & bit)
             index |= 1u << (2 * shift + 1);
     }
     uint32_t rest = (blocksX > blocksY ? x : y) >> shift;
@@ -179,7 +179,7 @@ constexpr int storedWeights[4] = {0, 3, 5, 8};
 
 // The modulation weight (of 8) of a pixel that holds its own value.
 template <typename Blocks>
-int StoredModulation(const Blocks& blocks, const PvrtcImage& image, int x, int y)
+int StoredModulation(const Blocks& blocks, int x, int y)
 {
     const PvrtcBlock& block = blocks.At(x / 8, y / 4);
     int localX = x & 7, localY = y & 3;
@@ -202,13 +202,13 @@ int Modulation(const Blocks& blocks, const PvrtcImage& image, int x, int y)
     }
     const PvrtcBlock& block = blocks.At(x / 8, y / 4);
     if (block.mode == 0 || ((x ^ y) & 1) == 0)
-        return StoredModulation(blocks, image, x, y);
+        return StoredModulation(blocks, x, y);
     // Neighbours wrap around the image; the image's sides are even, so the
     // neighbours of a pixel without a value of its own all hold theirs.
-    int left = StoredModulation(blocks, image, (x + image.width - 1) % image.width, y);
-    int right = StoredModulation(blocks, image, (x + 1) % image.width, y);
-    int up = StoredModulation(blocks, image, x, (y + image.height - 1) % image.height);
-    int down = StoredModulation(blocks, image, x, (y + 1) % image.height);
+    int left = StoredModulation(blocks, (x + image.width - 1) % image.width, y);
+    int right = StoredModulation(blocks, (x + 1) % image.width, y);
+    int up = StoredModulation(blocks, x, (y + image.height - 1) % image.height);
+    int down = StoredModulation(blocks, x, (y + 1) % image.height);
     if (block.mode == 1)
         return (left + right + up + down + 2) / 4;
     if (block.mode == 2)

@@ -27,6 +27,28 @@ int RoundUpTo4(int value)
     return (value + 3) & ~3;
 }
 
+int LevelWidth(int allocatedWidth, int format, int level)
+{
+    int w = std::max(1, allocatedWidth >> level);
+    if (IsDxt(format))
+        return RoundUpTo4(w);
+    if (format == TEXTURE_FORMAT_PVRTC2 || format == TEXTURE_FORMAT_PVRTC2_ALPHA)
+        return std::max(16, w);
+    if (format == TEXTURE_FORMAT_PVRTC4 || format == TEXTURE_FORMAT_PVRTC4_ALPHA)
+        return std::max(8, w);
+    return w;
+}
+
+int LevelHeight(int allocatedHeight, int format, int level)
+{
+    int h = std::max(1, allocatedHeight >> level);
+    if (IsDxt(format))
+        return RoundUpTo4(h);
+    if (IsPvrtc(format))
+        return std::max(8, h);
+    return h;
+}
+
 } // namespace
 
 MemoryTexture::MemoryTexture() = default;
@@ -110,25 +132,29 @@ uint32_t MemoryTexture::GetLevelSize(int level) const
 int MemoryTexture::GetLevelWidth(int level) const
 {
     VELK_ASSERT(level >= 0 && level < maxLevels);
-    int w = std::max(1, allocatedWidth >> level);
-    if (IsDxt(format))
-        return RoundUpTo4(w);
-    if (format == TEXTURE_FORMAT_PVRTC2 || format == TEXTURE_FORMAT_PVRTC2_ALPHA)
-        return std::max(16, w);
-    if (format == TEXTURE_FORMAT_PVRTC4 || format == TEXTURE_FORMAT_PVRTC4_ALPHA)
-        return std::max(8, w);
-    return w;
+    return LevelWidth(allocatedWidth, format, level);
 }
 
 int MemoryTexture::GetLevelHeight(int level) const
 {
     VELK_ASSERT(level >= 0 && level < maxLevels);
-    int h = std::max(1, allocatedHeight >> level);
-    if (IsDxt(format))
-        return RoundUpTo4(h);
-    if (IsPvrtc(format))
-        return std::max(8, h);
-    return h;
+    return LevelHeight(allocatedHeight, format, level);
+}
+
+uint64_t MemoryTexture::CalcDataSize(int width, int height, int format, int levelCount)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    int bits = GetTextureFormatBits(format);
+    int allocatedWidth = IsDxt(format) ? RoundUpTo4(width) : width;
+    int allocatedHeight = IsDxt(format) ? RoundUpTo4(height) : height;
+    uint64_t total = 0;
+    for (int i = 0; i < levelCount; ++i)
+        total += (uint64_t(LevelHeight(allocatedHeight, format, i)) * bits *
+                      LevelWidth(allocatedWidth, format, i) +
+                  7) /
+                 8;
+    return total;
 }
 
 int MemoryTexture::GetRowStride() const

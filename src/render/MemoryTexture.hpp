@@ -50,6 +50,9 @@ public:
     // Bytes from one row of level 0 to the next; for DXT a row of 4 x 4 blocks.
     int GetRowStride() const;
 
+    // Bytes that levelCount levels of such an image take (0 for an empty one).
+    static uint64_t CalcDataSize(int width, int height, int format, int levelCount);
+
     HitMaskTexture* GetHitMask() const { return hitMask.get(); }
     void SetHitMask(std::unique_ptr<HitMaskTexture> mask);
 
