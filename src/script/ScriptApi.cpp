@@ -12,6 +12,7 @@
 #include "ProfilesBindings.hpp"
 #include "ScriptBindings.hpp"
 #include "AppBindings.hpp"
+#include "TexturesBindings.hpp"
 
 namespace Velk
 {
@@ -28,6 +29,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Files_open(state);
     tolua_Profiles_open(state);
     tolua_App_open(state);
+    tolua_Textures_open(state);
 }
 
 } // namespace Velk
