@@ -6,6 +6,7 @@
 #include "app/FileAttributes.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/DataUtils.hpp"
+#include "platform/gl/GLPlainTexture.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
 #include "render/BlendMode.hpp"
 #include "render/ManagedTexture.hpp"
@@ -312,6 +313,36 @@ TEST_F(TextureManagerTest, AboveTheBudgetALoadFirstDrainsThirtyPercent)
     EXPECT_EQ(output.find("Unloaded"), std::string::npos) << output;
     manager->ReleaseTexture(held);
     manager->ReleaseTexture(j);
+}
+
+// Device memory running out is absorbed by draining a quarter of the cache
+// before each new attempt; the fourth failure in a row is a panic.
+TEST_F(TextureManagerTest, ExhaustedDeviceMemoryDrainsAndRetries)
+{
+    LoadUnreferenced({"tex/a", "tex/b", "tex/c", "tex/d", "tex/e", "tex/f", "tex/g", "tex/h"});
+    Velk::GL::SimulateOutOfMemory(2);
+    std::string output;
+    ManagedTexture* i = Get("tex/i", &output);
+    // Two drains of 25 % of eight, then of six: two and one.
+    EXPECT_NE(output.find("Unloaded texture 'tex/a'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Unloaded texture 'tex/b'"), std::string::npos) << output;
+    EXPECT_NE(output.find("Unloaded texture 'tex/c'"), std::string::npos) << output;
+    EXPECT_TRUE(Cached("tex/d"));
+    EXPECT_EQ(i->GetWidth(), 32);
+    manager->ReleaseTexture(i);
+
+    // The same for a render target, made on first use.
+    ManagedTexture* target = Get("#c");
+    Velk::GL::SimulateOutOfMemory(1);
+    CaptureStderr();
+    EXPECT_NE(target->GetSystemHandle(), nullptr);
+    EXPECT_NE(GetCapturedStderr().find("Unloaded texture 'tex/d'"), std::string::npos);
+    manager->ReleaseTexture(target);
+
+    Velk::GL::SimulateOutOfMemory(4);
+    EXPECT_REPORT(manager->GetTexture("tex/j"), Velk::Exception::Panic,
+                  "Failed to create Direct3D texture: not enough memory");
+    Velk::GL::SimulateOutOfMemory(0);
 }
 
 TEST_F(TextureManagerTest, CollectingRecordsEachLoadedKeyOnce)

@@ -30,6 +30,15 @@ namespace
 {
 
 bool compressedTexturesAllowed = true;
+int simulatedOutOfMemory = 0;
+
+bool TakeSimulatedOutOfMemory()
+{
+    if (simulatedOutOfMemory <= 0)
+        return false;
+    --simulatedOutOfMemory;
+    return true;
+}
 
 struct UploadFormat
 {
@@ -109,6 +118,11 @@ void SetCompressedTexturesAllowed(bool allowed)
     compressedTexturesAllowed = allowed;
 }
 
+void SimulateOutOfMemory(int count)
+{
+    simulatedOutOfMemory = count;
+}
+
 bool UseCompressedTextures()
 {
     return compressedTexturesAllowed && epoxy_has_gl_extension("GL_EXT_texture_compression_s3tc");
@@ -129,6 +143,8 @@ bool GLPlainTexture::IsDeviceFormatSupported(int kind) const
 DeviceTextureResult GLPlainTexture::CreateDeviceTexture(int levels)
 {
     ReleaseDeviceTexture();
+    if (TakeSimulatedOutOfMemory())
+        return DeviceTextureResult::OutOfMemory;
     ClearErrors();
     glGenTextures(1, &name);
     // Storage the image does not cover starts transparent black.
@@ -240,6 +256,8 @@ bool GLManagedRenderTarget::IsDeviceFormatSupported(int kind) const
 
 DeviceTextureResult GLManagedRenderTarget::CreateDeviceTexture()
 {
+    if (TakeSimulatedOutOfMemory())
+        return DeviceTextureResult::OutOfMemory;
     ClearErrors();
     device = std::make_unique<GLRenderTargetTexture>(width, height);
     const GLenum error = glGetError();

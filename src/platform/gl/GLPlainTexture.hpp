@@ -22,6 +22,9 @@ namespace Velk::GL
 void SetCompressedTexturesAllowed(bool allowed);
 // Whether DXT goes to the device compressed: allowed and supported.
 bool UseCompressedTextures();
+// Test switch: the next `count` device textures (plain or render target)
+// fail as if device memory were exhausted.
+void SimulateOutOfMemory(int count);
 
 class GLPlainTexture : public PlainTexture
 {
