@@ -148,7 +148,8 @@ bool Graphic::CalcLocalPoint(const RenderContext& context, const Vector2& point,
     return std::isfinite(local.x) && std::isfinite(local.y);
 }
 
-bool Graphic::HitTestBoundingRect(const RenderContext& context, const Vector2& point) const
+bool Graphic::HitTestBoundingRect(const RenderContext& context, const Vector2& point,
+                                  Vector2* fraction) const
 {
     Vector2 local;
     if (!CalcLocalPoint(context, point, local))
@@ -169,7 +170,11 @@ bool Graphic::HitTestBoundingRect(const RenderContext& context, const Vector2& p
         height = -height;
         local.y = -local.y;
     }
-    return local.x >= 0.0f && local.x < width && local.y >= 0.0f && local.y < height;
+    if (!(local.x >= 0.0f && local.x < width && local.y >= 0.0f && local.y < height))
+        return false;
+    if (fraction)
+        *fraction = Vector2(local.x / width, local.y / height);
+    return true;
 }
 
 bool Graphic::HitTestInContext(const RenderContext& context, const Vector2& point)

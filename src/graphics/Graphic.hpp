@@ -97,8 +97,11 @@ public:
     // anchors ask.
     void UpdateAnchors();
 
-    // The bounding-rectangle test alone (no presence check).
-    bool HitTestBoundingRect(const RenderContext& context, const Vector2& point) const;
+    // The bounding-rectangle test alone (no presence check). On a hit,
+    // fraction (when given) is where the point lies, from (0, 0) at the
+    // origin corner to (1, 1) at the size corner, mirrored axes included.
+    bool HitTestBoundingRect(const RenderContext& context, const Vector2& point,
+                             Vector2* fraction = nullptr) const;
     // The point in local units, or false when the transform is singular.
     static bool CalcLocalPoint(const RenderContext& context, const Vector2& point, Vector2& local);
 

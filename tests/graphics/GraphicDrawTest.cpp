@@ -1,0 +1,344 @@
+// Graphic actors drawn by the real GL renderer: scenes read from the text
+// archives in tests/data/graphics, textures loaded by the texture manager
+// from the PNG files beside them, each frame read back and compared with a
+// reference image and at a few telling pixels. Also the hit tests that read
+// texels.
+#include "app/FileAttributes.hpp"
+#include "files/BundleSystem.hpp"
+#include "graphics/Image.hpp"
+#include "graphics/NineGrid.hpp"
+#include "graphics/Sticker.hpp"
+#include "platform/gl/RendererTestSupport.hpp"
+#include "render/ManagedTexture.hpp"
+#include "render/TextureManager.hpp"
+#include "scene/SceneFiles.hpp"
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace
+{
+
+using Velk::Actor;
+using Velk::Graphic;
+using Velk::NineGrid;
+
+constexpr uint32_t YELLOW = 0xFFFFFF00;
+constexpr uint32_t MAGENTA = 0xFFFF00FF;
+constexpr uint32_t CYAN = 0xFF00FFFF;
+// Room for linear filtering and blending rounding.
+constexpr int TOLERANCE = 3;
+
+std::string GraphicDataPath()
+{
+    const char* root = std::getenv("VELK_TEST_DATA");
+    return std::string(root ? root : "tests/data") + "/graphics";
+}
+
+class GraphicDraw : public GLRendererTest
+{
+protected:
+    void SetUp() override
+    {
+        GLRendererTest::SetUp();
+        Velk::BundleSystem::GetInstance()->MountDirectory(GraphicDataPath());
+        Velk::BuildFileAttributes();
+    }
+
+    void TearDown() override
+    {
+        scene.reset();
+        // The renderer holds a reference to what it has bound.
+        gRenderer->SetCurrentTexture(nullptr, 0);
+        gRenderer->SetCurrentTexture(nullptr, 1);
+        Velk::TextureManager::DestroyInstance();
+        Velk::BundleSystem::GetInstance()->Unmount(GraphicDataPath());
+        Velk::BuildFileAttributes();
+        GLRendererTest::TearDown();
+    }
+
+    Actor& Load(const std::string& file)
+    {
+        scene.reset(Velk::CreateSceneFromFile(file));
+        scene->Update(0);
+        return *scene;
+    }
+
+    template <class T = Graphic>
+    T& Find(const std::string& name)
+    {
+        T* found = dynamic_cast<T*>(scene->FindChild(name));
+        EXPECT_NE(found, nullptr) << name;
+        return *found;
+    }
+
+    // One frame as the main loop draws it: resources, the scene in the
+    // identity context, resources dropped after the frame.
+    Image DrawScene()
+    {
+        scene->AcquireResources();
+        Image image = RenderFrame(BLACK, [&] { scene->Render(); });
+        scene->ReleaseResources();
+        return image;
+    }
+
+    std::unique_ptr<Actor> scene;
+};
+
+struct PixelCheck
+{
+    int x, y;
+    uint32_t color;
+};
+
+void ExpectPixels(const Image& image, std::initializer_list<PixelCheck> checks)
+{
+    for (const PixelCheck& check : checks)
+        EXPECT_PIXEL_NEAR(image, check.x, check.y, check.color, TOLERANCE);
+}
+
+TEST_F(GraphicDraw, PivotsRotationScaleMirroringAndAtlasRectangles)
+{
+    Load("Transforms.scene");
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            // Turned 90 degrees clockwise about its centre.
+                            {20, 11, RED},
+                            {11, 11, BLUE},
+                            {20, 20, GREEN},
+                            {11, 20, WHITE},
+                            // Scaled x2 about its top-right corner.
+                            {40, 7, RED},
+                            {56, 7, GREEN},
+                            {40, 13, BLUE},
+                            {34, 7, BLACK},
+                            // Negative width: mirrored to the left of its position.
+                            {20, 43, RED},
+                            {12, 43, GREEN},
+                            {20, 52, BLUE},
+                            {26, 43, BLACK},
+                            // Negative height: mirrored above its position.
+                            {43, 52, RED},
+                            {52, 52, GREEN},
+                            {43, 43, BLUE},
+                            {52, 43, WHITE},
+                            // The right half of the atlas, and of that the lower half.
+                            {36, 28, YELLOW},
+                            {52, 25, GREEN},
+                            {52, 31, YELLOW},
+                        });
+    EXPECT_TRUE(MatchesReference(image, "graphics_transforms"));
+}
+
+TEST_F(GraphicDraw, ColourAndBlendModeComposeDownTheTree)
+{
+    Load("Colours.scene");
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            {4, 4, BLUE},
+                            // Added by the parent's BLEND_ADD over blue.
+                            {36, 4, MAGENTA},
+                            {52, 4, CYAN},
+                            // Its own BLEND_ALPHA wins.
+                            {52, 20, RED},
+                            // Alpha 128 from the parent.
+                            {4, 36, 0xFF80007F},
+                            // Its own alpha 128 counts twice: 64.
+                            {36, 36, 0xFF4000BF},
+                            {52, 52, 0xFF4040FF},
+                        });
+    EXPECT_TRUE(MatchesReference(image, "graphics_colours"));
+}
+
+TEST_F(GraphicDraw, NineGridsStretchTheirMiddleAndKeepTheirBorders)
+{
+    Load("NineGrids.scene");
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            // 40 x 20: 4-pixel corners, stretched edges and centre.
+                            {3, 3, RED},
+                            {40, 20, RED},
+                            {22, 3, GREEN},
+                            {3, 12, GREEN},
+                            {22, 12, BLUE},
+                            // 8 wide, narrower than the texture: squeezed across
+                            // without side borders; its top and bottom remain.
+                            {50, 3, RED},
+                            {54, 3, GREEN},
+                            {50, 16, GREEN},
+                            {54, 16, BLUE},
+                            {54, 30, GREEN},
+                            // Exactly as wide as the texture: borders kept.
+                            {3, 31, RED},
+                            {8, 31, GREEN},
+                            {8, 36, BLUE},
+                            // Mirrored on both axes: it extends up and left.
+                            {42, 60, RED},
+                            {21, 47, RED},
+                            {32, 54, BLUE},
+                            {32, 60, GREEN},
+                            {46, 60, BLACK},
+                        });
+    EXPECT_TRUE(MatchesReference(image, "graphics_ninegrids"));
+}
+
+TEST_F(GraphicDraw, AnchoredChildrenFollowAParentResize)
+{
+    Load("Anchors.scene");
+    Find("panel").SetSize(Vector2(64.0f, 64.0f));
+    scene->Update(0);
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            // Right and bottom: moved by the growth.
+                            {57, 57, RED},
+                            {62, 62, WHITE},
+                            {26, 26, BLACK},
+                            // Left and right: stretched across.
+                            {10, 1, GREEN},
+                            {61, 1, GREEN},
+                            // Centred: moved by half the growth.
+                            {30, 30, BLUE},
+                            {14, 14, BLACK},
+                        });
+    EXPECT_TRUE(MatchesReference(image, "graphics_anchors"));
+}
+
+TEST_F(GraphicDraw, NewImageIsNotDrawnBeforeItsFirstUpdate)
+{
+    Actor& root = Load("Transforms.scene");
+    auto* late = new Velk::Image;
+    late->SetTexturePath("quads.png");
+    late->SetPosition(Vector2(0.0f, 56.0f));
+    late->SetSize(Vector2(8.0f, 8.0f));
+    root.actors.Insert(0, late);
+    EXPECT_PIXEL_NEAR(DrawScene(), 2, 58, BLACK, 0);
+    root.Update(0);
+    EXPECT_PIXEL_NEAR(DrawScene(), 2, 58, RED, TOLERANCE);
+}
+
+TEST_F(GraphicDraw, TexturesAreHeldOnlyBetweenAcquireAndRelease)
+{
+    Load("Transforms.scene");
+    auto& image = Find<Velk::Image>("turned");
+    EXPECT_EQ(image.GetTexture(), nullptr);
+    scene->AcquireResources();
+    ASSERT_NE(image.GetTexture(), nullptr);
+    EXPECT_EQ(image.GetTexture()->GetKey(), "quads");
+    EXPECT_EQ(image.GetDefaultSize(), Vector2(8.0f, 8.0f));
+    scene->ReleaseResources();
+    EXPECT_EQ(image.GetTexture(), nullptr);
+    // A hidden image takes nothing.
+    image.SetVisible(false);
+    scene->AcquireResources();
+    EXPECT_EQ(image.GetTexture(), nullptr);
+    scene->ReleaseResources();
+    // Without a texture held, the default size is still the texture's.
+    EXPECT_EQ(Find<Velk::Image>("atlased").GetDefaultSize(), Vector2(16.0f, 16.0f));
+}
+
+// Hit tests by contents read one texel of the texture: holes.png is opaque
+// on its left half and transparent on its right half.
+TEST_F(GraphicDraw, ContentsHitTestsReadTheTexelUnderThePoint)
+{
+    Actor& root = Load("Transforms.scene");
+    auto* image = new Velk::Image;
+    image->SetTexturePath("holes.png");
+    image->SetPosition(Vector2(100.0f, 0.0f));
+    image->SetSize(Vector2(16.0f, 16.0f));
+    root.actors.Append(image);
+    root.Update(0);
+    const auto context = image->CalcFullRenderContext();
+    struct Case
+    {
+        Vector2 point;
+        bool hit;
+    };
+    const Case cases[] = {
+        {{101.0f, 1.0f}, true},  {{107.9f, 15.0f}, true}, {{108.1f, 1.0f}, false},
+        {{115.0f, 8.0f}, false}, {{117.0f, 8.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image->HitTestInContext(context, c.point), c.hit) << c.point.x;
+
+    // The same by rectangle hits the transparent half too.
+    image->SetHitTestMethod(Velk::HIT_TEST_BOUNDING_RECT);
+    EXPECT_TRUE(image->HitTestInContext(context, Vector2(115.0f, 8.0f)));
+    image->SetHitTestMethod(Velk::HIT_TEST_CONTENTS);
+
+    // Mirrored, the opaque half is on the right of the mirrored area.
+    image->SetSize(Vector2(-16.0f, 16.0f));
+    const auto mirrored = image->CalcFullRenderContext();
+    EXPECT_TRUE(image->HitTestInContext(mirrored, Vector2(99.0f, 8.0f)));
+    EXPECT_FALSE(image->HitTestInContext(mirrored, Vector2(86.0f, 8.0f)));
+    image->SetSize(Vector2(16.0f, 16.0f));
+
+    // A texel made transparent by the context's colour misses.
+    auto faint = context;
+    faint.color = Velk::Color(0x03FFFFFF);
+    EXPECT_FALSE(image->HitTestInContext(faint, Vector2(101.0f, 1.0f)));
+    // Drawn by a masked effect: never hit.
+    image->SetMaskedByEffect(true);
+    EXPECT_FALSE(image->HitTestInContext(context, Vector2(101.0f, 1.0f)));
+    // The test held no texture past itself.
+    EXPECT_EQ(image->GetTexture(), nullptr);
+}
+
+// ring.png is transparent in its 4 x 4 corners and middle.
+TEST_F(GraphicDraw, NineGridContentsHitTestsFollowTheCells)
+{
+    Actor& root = Load("NineGrids.scene");
+    auto* grid = new NineGrid;
+    grid->SetTexturePath("ring.png");
+    grid->SetLeftOffset(1.0f / 3.0f);
+    grid->SetTopOffset(1.0f / 3.0f);
+    grid->SetRightOffset(1.0f / 3.0f);
+    grid->SetBottomOffset(1.0f / 3.0f);
+    grid->SetPosition(Vector2(100.0f, 100.0f));
+    grid->SetSize(Vector2(40.0f, 20.0f));
+    root.actors.Append(grid);
+    root.Update(0);
+    const auto context = grid->CalcFullRenderContext();
+    struct Case
+    {
+        Vector2 point;
+        bool hit;
+    };
+    const Case cases[] = {
+        // Corners and the stretched middle are transparent, edges opaque.
+        {{101.0f, 101.0f}, false}, {{138.0f, 118.0f}, false}, {{120.0f, 110.0f}, false},
+        {{120.0f, 101.0f}, true},  {{101.0f, 110.0f}, true},  {{138.0f, 110.0f}, true},
+        {{120.0f, 119.5f}, true},  {{141.0f, 110.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grid->HitTestInContext(context, c.point), c.hit)
+            << c.point.x << ", " << c.point.y;
+
+    // Mirrored horizontally: the cells lie to the left of the position.
+    grid->SetSize(Vector2(-40.0f, 20.0f));
+    const auto mirrored = grid->CalcFullRenderContext();
+    EXPECT_TRUE(grid->HitTestInContext(mirrored, Vector2(80.0f, 101.0f)));
+    EXPECT_FALSE(grid->HitTestInContext(mirrored, Vector2(99.0f, 101.0f)));
+    EXPECT_TRUE(grid->HitTestInContext(mirrored, Vector2(99.0f, 110.0f)));
+}
+
+TEST_F(GraphicDraw, StickerDrawsANoteInItsOwnColourWithAnOutline)
+{
+    Actor& root = Load("Colours.scene");
+    auto* sticker = new Velk::Sticker;
+    sticker->SetPosition(Vector2(8.0f, 8.0f));
+    sticker->SetSize(Vector2(16.0f, 16.0f));
+    sticker->SetColor(Velk::Color(0xFFFFFF00));
+    root.actors.Insert(0, sticker);
+    root.Update(0);
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            {16, 16, YELLOW},
+                            // The outline, where the renderer puts lines.
+                            {7, 16, BLACK},
+                            {16, 8, BLACK},
+                            {4, 4, BLUE},
+                        });
+}
+
+} // namespace
