@@ -216,6 +216,42 @@ int Modulation(const Blocks& blocks, const PvrtcImage& image, int x, int y)
     return (up + down + 1) / 2;
 }
 
+// The pixel at offset (dx, dy) from the centre of block p, between the centres
+// of p, q (right of p), r (below p) and s, with its modulation weight.
+uint32_t BlendPvrtcPixel(const PvrtcImage& image, const PvrtcBlock& p, const PvrtcBlock& q,
+                         const PvrtcBlock& r, const PvrtcBlock& s, int dx, int dy, int weight)
+{
+    int w00 = (image.blockWidth - dx) * (image.blockHeight - dy);
+    int w10 = dx * (image.blockHeight - dy);
+    int w01 = (image.blockWidth - dx) * dy;
+    int w11 = dx * dy;
+    // The weights add up to 16 (4 bpp) or 32 (2 bpp); widening 5 and 4 bits
+    // to 8 by bit replication folds into two shifts.
+    int shift = image.twoBitsPerPixel ? 1 : 0;
+    auto colour = [&](int sum) { return (sum >> (6 + shift)) + (sum >> (1 + shift)); };
+    auto alpha = [&](int sum) { return (sum >> (4 + shift)) + (sum >> shift); };
+    int a[4] = {alpha(p.a.a * w00 + q.a.a * w10 + r.a.a * w01 + s.a.a * w11),
+                colour(p.a.r * w00 + q.a.r * w10 + r.a.r * w01 + s.a.r * w11),
+                colour(p.a.g * w00 + q.a.g * w10 + r.a.g * w01 + s.a.g * w11),
+                colour(p.a.b * w00 + q.a.b * w10 + r.a.b * w01 + s.a.b * w11)};
+    int b[4] = {alpha(p.b.a * w00 + q.b.a * w10 + r.b.a * w01 + s.b.a * w11),
+                colour(p.b.r * w00 + q.b.r * w10 + r.b.r * w01 + s.b.r * w11),
+                colour(p.b.g * w00 + q.b.g * w10 + r.b.g * w01 + s.b.g * w11),
+                colour(p.b.b * w00 + q.b.b * w10 + r.b.b * w01 + s.b.b * w11)};
+
+    bool punchThrough = weight > 10;
+    if (punchThrough)
+        weight -= 10;
+    int out[4];
+    for (int i = 0; i < 4; ++i)
+        out[i] = (a[i] * (8 - weight) + b[i] * weight) / 8;
+    if (punchThrough)
+        out[0] = 0;
+    if (!image.hasAlpha)
+        out[0] = 255;
+    return MakeArgb(uint32_t(out[0]), uint32_t(out[1]), uint32_t(out[2]), uint32_t(out[3]));
+}
+
 template <typename Blocks>
 uint32_t DecodePvrtcPixel(const Blocks& blocks, const PvrtcImage& image, int x, int y)
 {
@@ -224,49 +260,9 @@ uint32_t DecodePvrtcPixel(const Blocks& blocks, const PvrtcImage& image, int x, 
     int shiftedY = (y - image.blockHeight / 2 + image.height) % image.height;
     int x0 = shiftedX / image.blockWidth, y0 = shiftedY / image.blockHeight;
     int x1 = (x0 + 1) % blocks.blocksX, y1 = (y0 + 1) % blocks.blocksY;
-    int dx = shiftedX % image.blockWidth, dy = shiftedY % image.blockHeight;
-    int w00 = (image.blockWidth - dx) * (image.blockHeight - dy);
-    int w10 = dx * (image.blockHeight - dy);
-    int w01 = (image.blockWidth - dx) * dy;
-    int w11 = dx * dy;
-    const PvrtcBlock& p = blocks.At(x0, y0);
-    const PvrtcBlock& q = blocks.At(x1, y0);
-    const PvrtcBlock& r = blocks.At(x0, y1);
-    const PvrtcBlock& s = blocks.At(x1, y1);
-
-    // The weights add up to 16 (4 bpp) or 32 (2 bpp); widening 5 and 4 bits
-    // to 8 by bit replication folds into two shifts.
-    auto widen = [&](int c5, bool alpha)
-    {
-        if (image.twoBitsPerPixel)
-            return alpha ? (c5 >> 5) + (c5 >> 1) : (c5 >> 7) + (c5 >> 2);
-        return alpha ? (c5 >> 4) + c5 : (c5 >> 6) + (c5 >> 1);
-    };
-    auto upscale = [&](auto channel, bool alpha) {
-        return widen(channel(p) * w00 + channel(q) * w10 + channel(r) * w01 + channel(s) * w11,
-                     alpha);
-    };
-    int colourA[4] = {upscale([](const PvrtcBlock& b) { return b.a.a; }, true),
-                      upscale([](const PvrtcBlock& b) { return b.a.r; }, false),
-                      upscale([](const PvrtcBlock& b) { return b.a.g; }, false),
-                      upscale([](const PvrtcBlock& b) { return b.a.b; }, false)};
-    int colourB[4] = {upscale([](const PvrtcBlock& b) { return b.b.a; }, true),
-                      upscale([](const PvrtcBlock& b) { return b.b.r; }, false),
-                      upscale([](const PvrtcBlock& b) { return b.b.g; }, false),
-                      upscale([](const PvrtcBlock& b) { return b.b.b; }, false)};
-
-    int weight = Modulation(blocks, image, x, y);
-    bool punchThrough = weight > 10;
-    if (punchThrough)
-        weight -= 10;
-    int out[4];
-    for (int i = 0; i < 4; ++i)
-        out[i] = (colourA[i] * (8 - weight) + colourB[i] * weight) / 8;
-    if (punchThrough)
-        out[0] = 0;
-    if (!image.hasAlpha)
-        out[0] = 255;
-    return MakeArgb(uint32_t(out[0]), uint32_t(out[1]), uint32_t(out[2]), uint32_t(out[3]));
+    return BlendPvrtcPixel(image, blocks.At(x0, y0), blocks.At(x1, y0), blocks.At(x0, y1),
+                           blocks.At(x1, y1), shiftedX % image.blockWidth,
+                           shiftedY % image.blockHeight, Modulation(blocks, image, x, y));
 }
 
 PvrtcImage MakePvrtcImage(int width, int height, bool twoBitsPerPixel, bool hasAlpha)
@@ -391,9 +387,33 @@ void DecodePvrtcLevel(const uint8_t* data, int width, int height, bool twoBitsPe
     for (int y = 0; y < blocks.blocksY; ++y)
         for (int x = 0; x < blocks.blocksX; ++x)
             blocks.blocks.push_back(twiddled.At(x, y));
+
+    std::vector<int8_t> weights(size_t(width) * height);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            out[size_t(y) * width + x] = DecodePvrtcPixel(blocks, image, x, y);
+            weights[size_t(y) * width + x] = int8_t(Modulation(blocks, image, x, y));
+
+    // Block by block: the pixels between the centres of four blocks share
+    // their colours.
+    for (int y0 = 0; y0 < blocks.blocksY; ++y0)
+        for (int x0 = 0; x0 < blocks.blocksX; ++x0)
+        {
+            int x1 = (x0 + 1) % blocks.blocksX, y1 = (y0 + 1) % blocks.blocksY;
+            const PvrtcBlock& p = blocks.At(x0, y0);
+            const PvrtcBlock& q = blocks.At(x1, y0);
+            const PvrtcBlock& r = blocks.At(x0, y1);
+            const PvrtcBlock& s = blocks.At(x1, y1);
+            for (int dy = 0; dy < image.blockHeight; ++dy)
+            {
+                int y = (y0 * image.blockHeight + image.blockHeight / 2 + dy) % height;
+                for (int dx = 0; dx < image.blockWidth; ++dx)
+                {
+                    int x = (x0 * image.blockWidth + image.blockWidth / 2 + dx) % width;
+                    size_t at = size_t(y) * width + x;
+                    out[at] = BlendPvrtcPixel(image, p, q, r, s, dx, dy, weights[at]);
+                }
+            }
+        }
 }
 
 void DecodeLevelToArgb(const MemoryTexture& texture, int level, std::vector<uint32_t>& out)
