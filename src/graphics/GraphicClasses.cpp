@@ -2,11 +2,15 @@
 // the library are linked with this symbol marked undefined, which keeps every
 // kind (and so its registration) in them (see CMakeLists.txt).
 #include "graphics/Graphic.hpp"
+#include "graphics/Image.hpp"
+#include "graphics/NineGrid.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
 
 extern "C" Velk::ClassInfo* const velk_graphics_classes[] = {
     &Velk::Graphic::GetStaticClassInfo(),
+    &Velk::Image::GetStaticClassInfo(),
+    &Velk::NineGrid::GetStaticClassInfo(),
     &Velk::Sticker::GetStaticClassInfo(),
     &Velk::Visual::GetStaticClassInfo(),
 };

@@ -1,6 +1,6 @@
 -- Graphic actors from scripts: properties, the anchor and hit-test
 -- constants, render contexts, hit tests, extents, anchoring after a resize,
--- a scene file, and a script subclass
+-- a scene file of images and nine-grids, and a script subclass
 -- (Lua__Graphic) that overrides GetDefaultSize and SetCursor.
 local V = Velk
 
@@ -46,7 +46,11 @@ assert(panel.className == "Velk::Visual" and panel.controlClass == "Velk::Button
 assert(panel:FindTextPresenter() == nil)
 local icon = panel:FindChild("icon")
 local frame = panel:FindChild("frame")
-assert(icon.anchors == V.ANCHOR_RIGHT)
+assert(icon.className == "Velk::Image" and frame.className == "Velk::NineGrid")
+assert(icon.texturePath == "ui/icons.png?000000200100")
+assert(icon.hitTestMethod == V.HIT_TEST_CONTENTS and icon.anchors == V.ANCHOR_RIGHT)
+assert(icon.texCoordForMaxs.x == 1 and icon.texCoordForMins.y == 0)
+assert(frame.leftOffset == 0.25 and frame.rightOffset == 0.25 and frame.topOffset == 0)
 panel:Update(0)
 panel.size = V.Vector2(260, 120)
 panel:Update(0)
