@@ -4,6 +4,8 @@
 #include "graphics/Graphic.hpp"
 #include "core/Exception.hpp"
 #include "files/BundleSystem.hpp"
+#include "graphics/Image.hpp"
+#include "graphics/NineGrid.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
 #include "scene/AnimationTestSupport.hpp"
@@ -546,6 +548,81 @@ TEST(GraphicExtent, CoversTheTransformedRectangleAndChildren)
     EXPECT_EQ(own.maxs, Vector2(140.0f, 70.0f));
     Aabb2 all = CalcActorActualExtent(*graphic, true);
     EXPECT_EQ(all.maxs, Vector2(150.0f, 80.0f));
+}
+
+TEST(GraphicTexturePaths, AtlasSuffixGivesTheRectangleAndLeavesThePath)
+{
+    struct Case
+    {
+        const char* path;
+        const char* key;
+        AtlasRect rect;
+    };
+    const Case cases[] = {
+        {"ui/button.png?000000200100", "ui/button", {0.0f, 0.0f, 0.25f, 0.125f}},
+        {"ui/Button.png", "ui/button", {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"a.png?400400800800", "a", {0.5f, 0.5f, 1.0f, 1.0f}},
+        // "?" not 13 from the end: no suffix.
+        {"b.png?00000020010", "b", {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"#b", "#b", {0.0f, 0.0f, 1.0f, 1.0f}},
+        {"", "", {0.0f, 0.0f, 1.0f, 1.0f}},
+    };
+    for (const Case& c : cases)
+    {
+        Image image;
+        image.SetTexturePath(c.path);
+        EXPECT_EQ(image.GetTexturePath(), c.path);
+        EXPECT_EQ(image.GetResolvedPath(), c.key) << c.path;
+        const AtlasRect& rect = image.GetAtlasRect();
+        EXPECT_EQ(rect.minU, c.rect.minU) << c.path;
+        EXPECT_EQ(rect.minV, c.rect.minV) << c.path;
+        EXPECT_EQ(rect.maxU, c.rect.maxU) << c.path;
+        EXPECT_EQ(rect.maxV, c.rect.maxV) << c.path;
+    }
+}
+
+TEST(GraphicTexturePaths, ResolvedAgainstTheBasePathAndAgainWhenItChanges)
+{
+    Visual scene;
+    scene.SetBasePath("Scenes/Main");
+    auto* image = new Image;
+    image->SetTexturePath("Art/Ball.png?000000400400");
+    scene.actors.Append(image);
+    EXPECT_EQ(image->GetResolvedPath(), "scenes/main/art/ball");
+    scene.SetBasePath("Other");
+    EXPECT_EQ(image->GetResolvedPath(), "other/art/ball");
+    EXPECT_EQ(image->MapTexCoord(Vector2(1.0f, 0.5f)), Vector2(0.5f, 0.25f));
+}
+
+TEST(GraphicNineGrid, BordersVanishOnlyWhenNarrowerThanTheTexture)
+{
+    NineGrid grid;
+    grid.SetLeftOffset(0.25f);
+    grid.SetRightOffset(0.25f);
+    grid.SetTopOffset(0.5f);
+    grid.SetBottomOffset(0.0f);
+    // A 16 x 8 texture: borders 4 | 4 across, 4 | 0 down.
+    grid.SetSize(Vector2(16.0f, 20.0f));
+    NineGrid::Layout cells = grid.CalcLayout(16, 8);
+    EXPECT_EQ(cells[0].maxs, Vector2(4.0f, 4.0f));
+    EXPECT_EQ(cells[4].mins, Vector2(4.0f, 4.0f));
+    EXPECT_EQ(cells[4].maxs, Vector2(12.0f, 20.0f));
+    EXPECT_EQ(cells[4].texMins, Vector2(0.25f, 0.5f));
+    EXPECT_EQ(cells[4].texMaxs, Vector2(0.75f, 1.0f));
+
+    grid.SetSize(Vector2(15.0f, 20.0f));
+    cells = grid.CalcLayout(16, 8);
+    EXPECT_EQ(cells[4].mins, Vector2(0.0f, 4.0f));
+    EXPECT_EQ(cells[4].maxs, Vector2(15.0f, 20.0f));
+    EXPECT_EQ(cells[4].texMins, Vector2(0.0f, 0.5f));
+    EXPECT_EQ(cells[4].texMaxs, Vector2(1.0f, 1.0f));
+
+    // Mirrored on x: the x corners of every cell are negated.
+    grid.SetSize(Vector2(-16.0f, 20.0f));
+    cells = grid.CalcLayout(16, 8);
+    EXPECT_EQ(cells[1].mins, Vector2(-12.0f, 0.0f));
+    EXPECT_EQ(cells[1].maxs, Vector2(-16.0f, 4.0f));
+    EXPECT_EQ(cells[1].texMins, Vector2(0.75f, 0.0f));
 }
 
 std::string GraphicDataPath()
