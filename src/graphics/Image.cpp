@@ -75,6 +75,7 @@ bool Image::HitTestInContext(const RenderContext& context, const Vector2& point)
     const Vector2 uvMax = MapTexCoord(texCoordForMaxs);
     const float u = uvMin.x + (uvMax.x - uvMin.x) * fraction.x;
     const float v = uvMin.y + (uvMax.y - uvMin.y) * fraction.y;
+    // A texture made from an image with a hit mask answers from the mask.
     const Color texel(texture->GetPixel(static_cast<int>(u * texture->GetWidth()),
                                         static_cast<int>(v * texture->GetHeight())));
     slot.ReleaseBorrowed(texture);

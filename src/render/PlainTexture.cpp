@@ -2,6 +2,7 @@
 
 #include "app/FileAttributes.hpp"
 #include "core/Failure.hpp"
+#include "render/HitMaskTexture.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
 #include "render/TextureManager.hpp"
@@ -96,6 +97,8 @@ uint32_t PlainTexture::GetMemorySize() const
 
 uint32_t PlainTexture::GetPixel(int x, int y) const
 {
+    if (hitMask)
+        return hitMask->GetPixel(x, y);
     return pixelCopy ? pixelCopy->GetPixel(x, y) : Texture::GetPixel(x, y);
 }
 
@@ -113,8 +116,12 @@ void PlainTexture::Assign(const MemoryTexture& image, int flags)
     ReleaseDeviceTexture();
     levelCount = 0;
     pixelCopy.reset();
+    hitMask.reset();
     if (flags & PLAIN_TEXTURE_PIXEL_ACCESS)
         pixelCopy = std::make_unique<MemoryTexture>(image);
+    if (const HitMaskTexture* mask = image.GetHitMask())
+        hitMask =
+            std::make_unique<HitMaskTexture>(mask->GetWidth(), mask->GetHeight(), mask->GetBlock());
 
     width = image.GetWidth();
     height = image.GetHeight();

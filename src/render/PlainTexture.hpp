@@ -6,6 +6,10 @@
 // copy of the image kept for pixel reads. Formats the device cannot take
 // fall back to 32-bit ARGB, decoded on the CPU.
 //
+// An image's hit mask travels on to the device texture (a copy, whatever the
+// flags) and then answers GetPixel in place of the pixels: GetPixel serves
+// hit tests, and the mask is the shape they are meant to see.
+//
 // A RenderTargetTexture is a square-or-not power-of-two texture the renderer
 // draws into; its device texture is made on first use and dropped when the
 // device's resources are discarded.
@@ -26,6 +30,7 @@
 namespace Velk
 {
 
+class HitMaskTexture;
 class MemoryTexture;
 
 // Assign flags.
@@ -57,11 +62,12 @@ public:
 
     // Bits per pixel x allocated size / 8, plus the kept copy.
     uint32_t GetMemorySize() const override;
-    // The kept copy's pixel; opaque white without one.
+    // With a hit mask, the mask's answer (opaque white inside the shape,
+    // transparent outside); else the kept copy's pixel; else opaque white.
     uint32_t GetPixel(int x, int y) const override;
 
     virtual bool HasPixelAccess() const { return pixelCopy != nullptr; }
-    // Replaces the device texture (and copy) with the image; flags are
+    // Replaces the device texture, copy and hit mask with the image's; flags are
     // PlainTextureFlags. Panics when the device takes neither the image's
     // format nor its fallback, or when device memory stays exhausted after
     // four attempts with the texture manager drained by 25 % between them.
@@ -69,6 +75,8 @@ public:
 
     // Levels of the device texture.
     int GetLevelCount() const { return levelCount; }
+    // The copy of the image's hit mask, or null when the image had none.
+    const HitMaskTexture* GetHitMask() const { return hitMask.get(); }
 
     // The device format for an image format: the format itself, or 32-bit
     // ARGB for one the device lacks that can be decoded; -1 when neither.
@@ -92,6 +100,7 @@ protected:
 
 private:
     std::unique_ptr<MemoryTexture> pixelCopy;
+    std::unique_ptr<HitMaskTexture> hitMask;
 };
 
 class RenderTargetTexture : public Texture, public DiscardableResource

@@ -8,8 +8,11 @@
 #include "graphics/Image.hpp"
 #include "graphics/NineGrid.hpp"
 #include "graphics/Sticker.hpp"
+#include "graphics/Visual.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
+#include "render/HitMaskTexture.hpp"
 #include "render/ManagedTexture.hpp"
+#include "render/PlainTexture.hpp"
 #include "render/TextureManager.hpp"
 #include "scene/SceneFiles.hpp"
 
@@ -282,6 +285,69 @@ TEST_F(GraphicDraw, ContentsHitTestsReadTheTexelUnderThePoint)
     EXPECT_FALSE(image->HitTestInContext(context, Vector2(101.0f, 1.0f)));
     // The test held no texture past itself.
     EXPECT_EQ(image->GetTexture(), nullptr);
+}
+
+// masked.pvr carries a hit mask after its pixels: a 4 x 4 square in the
+// middle of its 8 x 8 texels and the whole bottom row, while its texels are
+// opaque red on the left half and transparent on the right. Hit tests by
+// contents follow the mask, not the texels; drawing shows the texels.
+TEST_F(GraphicDraw, AHitMaskFromTheImageFileDecidesContentsHitTests)
+{
+    auto* stage = new Velk::Visual;
+    stage->SetSize(Vector2(64.0f, 64.0f));
+    scene.reset(stage);
+    auto* image = new Velk::Image;
+    image->SetTexturePath("masked.pvr");
+    image->SetPosition(Vector2(16.0f, 16.0f));
+    image->SetSize(Vector2(32.0f, 32.0f)); // 4 pixels a texel
+    scene->actors.Append(image);
+    scene->Update(0);
+
+    const Image drawn = DrawScene();
+    ExpectPixels(drawn, {{22, 30, RED}, {26, 30, RED}, {42, 30, BLACK}, {42, 46, BLACK}});
+
+    const auto context = image->CalcFullRenderContext();
+    struct Case
+    {
+        const char* what;
+        Vector2 point;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"opaque texel inside", {30.0f, 30.0f}, true},
+        {"transparent texel inside", {38.0f, 30.0f}, true},
+        {"transparent texel in the bottom row", {42.0f, 46.0f}, true},
+        {"opaque texel outside", {22.0f, 30.0f}, false},
+        {"opaque texel in the top row", {30.0f, 18.0f}, false},
+        {"transparent texel outside", {42.0f, 30.0f}, false},
+        {"outside the image", {50.0f, 46.0f}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(image->HitTestInContext(context, c.point), c.hit) << c.what;
+
+    // The mask's inside is opaque white, so the context's colour still counts.
+    auto faint = context;
+    faint.color = Velk::Color(0x03FFFFFF);
+    EXPECT_FALSE(image->HitTestInContext(faint, Vector2(30.0f, 30.0f)));
+
+    // A nine-grid over the same texture reads the same mask.
+    auto* grid = new NineGrid;
+    grid->SetTexturePath("masked.pvr");
+    grid->SetPosition(Vector2(16.0f, 16.0f));
+    grid->SetSize(Vector2(32.0f, 32.0f));
+    scene->actors.Append(grid);
+    scene->Update(0);
+    const auto gridContext = grid->CalcFullRenderContext();
+    for (const Case& c : cases)
+        EXPECT_EQ(grid->HitTestInContext(gridContext, c.point), c.hit) << "grid: " << c.what;
+
+    // The mask came through the texture manager with the device texture.
+    scene->AcquireResources();
+    ASSERT_NE(image->GetTexture(), nullptr);
+    const auto& plain = dynamic_cast<const Velk::PlainTexture&>(image->GetTexture()->GetTexture());
+    ASSERT_NE(plain.GetHitMask(), nullptr);
+    EXPECT_EQ(plain.GetHitMask()->GetWidth(), 8);
+    scene->ReleaseResources();
 }
 
 // ring.png is transparent in its 4 x 4 corners and middle.

@@ -5,6 +5,7 @@
 #include "platform/gl/GLPlainTexture.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
 #include "render/BlendMode.hpp"
+#include "render/HitMaskTexture.hpp"
 #include "render/MemoryTexture.hpp"
 
 #include <cstdint>
@@ -167,6 +168,36 @@ TEST_F(PlainTextureTest, PixelsAreReadOnlyFromAKeptCopy)
     plain->Assign(image, 0);
     EXPECT_FALSE(plain->HasPixelAccess());
     EXPECT_EQ(plain->GetMemorySize(), deviceSize);
+}
+
+// An image's hit mask stays with the device texture, with or without a kept
+// copy, and answers pixel reads in place of the pixels.
+TEST_F(PlainTextureTest, AHitMaskAnswersPixelReads)
+{
+    MemoryTexture image(4, 2, Velk::TEXTURE_FORMAT_ARGB8888, 1);
+    FillWithNoise(image, 3);
+    // Row 0: 1 outside, 2 inside, 1 outside; row 1: all inside.
+    image.SetHitMask(std::make_unique<Velk::HitMaskTexture>(
+        4, 2, std::vector<uint8_t>{8, 0, 0, 0, 11, 0, 0, 0, 1, 2, 1, 0, 4}));
+    const char* expected[] = {".##.", "####"};
+    for (int flags : {0, int(Velk::PLAIN_TEXTURE_PIXEL_ACCESS)})
+    {
+        SCOPED_TRACE(flags);
+        plain->Assign(image, flags);
+        ASSERT_NE(plain->GetHitMask(), nullptr);
+        EXPECT_NE(plain->GetHitMask(), image.GetHitMask());
+        for (int y = 0; y < 2; ++y)
+            for (int x = 0; x < 4; ++x)
+                EXPECT_EQ(plain->GetPixel(x, y), expected[y][x] == '#' ? 0xFFFFFFFFu : 0u)
+                    << x << ", " << y;
+        EXPECT_EQ(plain->GetPixel(4, 1), 0u);
+    }
+
+    // An image without a mask leaves none behind.
+    MemoryTexture plainImage(image);
+    plain->Assign(plainImage, Velk::PLAIN_TEXTURE_PIXEL_ACCESS);
+    EXPECT_EQ(plain->GetHitMask(), nullptr);
+    EXPECT_EQ(plain->GetPixel(0, 0), plainImage.GetPixel(0, 0));
 }
 
 TEST_F(PlainTextureTest, LevelCounts)

@@ -34,3 +34,22 @@ def ring(x, y):
     inMiddle = 4 <= x < 8 and 4 <= y < 8
     return CLEAR if inCorner or inMiddle else WHITE
 png('ring.png', 12, 12, ring)
+
+def pvr(name, width, height, pixel, mask_rows):
+    """An uncompressed 8-8-8-8 PVR (bytes R, G, B, A) followed by its hit mask:
+    a 32-bit offset per row, then each row's run lengths, outside first."""
+    data = b''.join(bytes([(p >> 16) & 255, (p >> 8) & 255, p & 255, p >> 24])
+                    for p in (pixel(x, y) for y in range(height) for x in range(width)))
+    header = struct.pack('<13I', 52, height, width, 0, 18, len(data), 32,
+                         0xFF0000, 0xFF00, 0xFF, 0xFF000000, 0x21525650, 1)
+    offsets, runs = b'', b''
+    for row in mask_rows:
+        offsets += struct.pack('<I', 4 * height + len(runs))
+        runs += bytes(row)
+    with open(name, 'wb') as f:
+        f.write(header + data + offsets + runs)
+
+# Opaque red on the left, transparent on the right; the mask is a 4 x 4
+# square in the middle and the whole bottom row, across both halves.
+pvr('masked.pvr', 8, 8, lambda x, y: RED if x < 4 else CLEAR,
+    [[8], [8], [2, 4, 2], [2, 4, 2], [2, 4, 2], [2, 4, 2], [8], [0, 8]])
