@@ -13,17 +13,21 @@ const char* const VERTEX_SHADER = R"(
 layout(location = 0) in vec2 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 texCoord;
-layout(location = 3) in vec2 maskCoord;
 uniform mat4 projection;
 out vec4 vertexColor;
 out vec2 imageCoord;
+#if COMBINE == 3
+layout(location = 3) in vec2 maskCoord;
 out vec2 maskImageCoord;
+#endif
 void main()
 {
     gl_Position = projection * vec4(position, 0.0, 1.0);
     vertexColor = color;
     imageCoord = texCoord;
+#if COMBINE == 3
     maskImageCoord = maskCoord;
+#endif
 }
 )";
 
@@ -33,10 +37,12 @@ void main()
 const char* const FRAGMENT_SHADER = R"(
 in vec4 vertexColor;
 in vec2 imageCoord;
-in vec2 maskImageCoord;
 uniform sampler2D image;
-uniform sampler2D mask;
 out vec4 fragColor;
+#if COMBINE == 3
+in vec2 maskImageCoord;
+uniform sampler2D mask;
+#endif
 void main()
 {
     vec4 texel = texture(image, imageCoord);
@@ -119,29 +125,41 @@ bool GLDrawStream::Create(std::string& error)
         programProjectionVersions[kind] = 0;
     }
 
-    glGenVertexArrays(1, &vertexArray);
-    glBindVertexArray(vertexArray);
-    glGenBuffers(1, &vertexBuffer);
     glGenBuffers(1, &indexBuffer);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
-    glBufferData(GL_ARRAY_BUFFER, RING_VERTICES * sizeof(GLVertex), nullptr, GL_STREAM_DRAW);
+    glGenVertexArrays(LAYOUTS, vertexArrays);
+    glGenBuffers(LAYOUTS, vertexBuffers);
+    for (int layout : {PLAIN, MASKED})
+    {
+        // The index buffer binding belongs to each vertex array.
+        glBindVertexArray(vertexArrays[layout]);
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[layout]);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+        glBufferData(GL_ARRAY_BUFFER, RING_VERTICES * VERTEX_SIZES[layout], nullptr,
+                     GL_STREAM_DRAW);
+        ringVertices[layout] = 0;
+    }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, RING_INDICES * sizeof(uint16_t), nullptr, GL_STREAM_DRAW);
-    ringVertex = 0;
     ringIndex = 0;
+
+    auto attribute = [](GLuint location, GLint size, GLenum type, GLsizei stride, size_t offset)
+    {
+        glEnableVertexAttribArray(location);
+        glVertexAttribPointer(location, size, type, type == GL_UNSIGNED_BYTE, stride,
+                              reinterpret_cast<void*>(offset));
+    };
+    glBindVertexArray(vertexArrays[PLAIN]);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[PLAIN]);
+    constexpr GLsizei plainStride = sizeof(GLPlainVertex);
+    attribute(0, 2, GL_FLOAT, plainStride, offsetof(GLPlainVertex, x));
+    attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, plainStride, offsetof(GLPlainVertex, color));
+    attribute(2, 2, GL_FLOAT, plainStride, offsetof(GLPlainVertex, u));
+    glBindVertexArray(vertexArrays[MASKED]);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[MASKED]);
     constexpr GLsizei stride = sizeof(GLVertex);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(GLVertex, x)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          reinterpret_cast<void*>(offsetof(GLVertex, color)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(GLVertex, u)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(GLVertex, maskU)));
+    attribute(0, 2, GL_FLOAT, stride, offsetof(GLVertex, x));
+    attribute(1, GL_BGRA, GL_UNSIGNED_BYTE, stride, offsetof(GLVertex, color));
+    attribute(2, 2, GL_FLOAT, stride, offsetof(GLVertex, u));
+    attribute(3, 2, GL_FLOAT, stride, offsetof(GLVertex, maskU));
 
     // Linear filtering with mip levels, clamped, on both units; textures
     // limit their own level range, so a single level is complete.
@@ -164,14 +182,15 @@ bool GLDrawStream::Create(std::string& error)
     appliedTextures[0] = whiteTexture;
     appliedTextures[1] = 0;
     appliedBlendSource = appliedBlendDestination = ~0u;
-    vertices.reserve(MAX_VERTICES);
+    plainVertices.reserve(MAX_VERTICES);
+    maskedVertices.reserve(MAX_VERTICES);
     indices.reserve(MAX_VERTICES * 3 / 2);
     return true;
 }
 
 void GLDrawStream::Destroy()
 {
-    vertices.clear();
+    ClearVertices();
     indices.clear();
     for (GLuint& program : programs)
     {
@@ -179,17 +198,25 @@ void GLDrawStream::Destroy()
             glDeleteProgram(program);
         program = 0;
     }
-    if (vertexArray)
-        glDeleteVertexArrays(1, &vertexArray);
-    if (vertexBuffer)
-        glDeleteBuffers(1, &vertexBuffer);
+    for (GLuint& array : vertexArrays)
+    {
+        if (array)
+            glDeleteVertexArrays(1, &array);
+        array = 0;
+    }
+    for (GLuint& buffer : vertexBuffers)
+    {
+        if (buffer)
+            glDeleteBuffers(1, &buffer);
+        buffer = 0;
+    }
     if (indexBuffer)
         glDeleteBuffers(1, &indexBuffer);
     if (sampler)
         glDeleteSamplers(1, &sampler);
     if (whiteTexture)
         glDeleteTextures(1, &whiteTexture);
-    vertexArray = vertexBuffer = indexBuffer = sampler = whiteTexture = 0;
+    indexBuffer = sampler = whiteTexture = 0;
     appliedProgram = 0;
     appliedTextures[0] = appliedTextures[1] = 0;
 }
@@ -197,51 +224,60 @@ void GLDrawStream::Destroy()
 bool GLDrawStream::Accepts(const GLDrawState& next, int vertexCount) const
 {
     return indices.empty() ||
-           (next == state && vertices.size() + vertexCount <= size_t(MAX_VERTICES));
+           (next == state && PendingVertices() + vertexCount <= size_t(MAX_VERTICES));
 }
 
 uint16_t GLDrawStream::Begin(const GLDrawState& next, int vertexCount, const char* name)
 {
     VELK_ASSERT(vertexCount <= MAX_VERTICES && Accepts(next, vertexCount));
     if (indices.empty())
-        vertices.clear();
+        ClearVertices();
     state = next;
+    masked = next.combineKind == 3;
     primitiveName = name;
-    return static_cast<uint16_t>(vertices.size());
+    return static_cast<uint16_t>(PendingVertices());
 }
 
 bool GLDrawStream::Flush()
 {
     if (indices.empty())
     {
-        vertices.clear();
+        ClearVertices();
         return false;
     }
     Apply(state);
-    glBindVertexArray(vertexArray);
-    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
+    const int layout = masked ? MASKED : PLAIN;
+    const size_t vertexSize = VERTEX_SIZES[layout];
+    const size_t vertexCount = PendingVertices();
+    const void* vertexData = masked ? static_cast<const void*>(maskedVertices.data())
+                                    : static_cast<const void*>(plainVertices.data());
+    size_t& ringVertex = ringVertices[layout];
+    glBindVertexArray(vertexArrays[layout]);
+    glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[layout]);
 
     // The buffers are rings written without waiting: a draw's data goes
     // after the data of the draws before it, which OpenGL may still be
     // reading, and only a full ring is replaced by fresh storage.
-    if (ringVertex + vertices.size() > RING_VERTICES || ringIndex + indices.size() > RING_INDICES)
+    if (ringVertex + vertexCount > RING_VERTICES)
     {
-        glBufferData(GL_ARRAY_BUFFER, RING_VERTICES * sizeof(GLVertex), nullptr, GL_STREAM_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, RING_VERTICES * vertexSize, nullptr, GL_STREAM_DRAW);
+        ringVertex = 0;
+    }
+    if (ringIndex + indices.size() > RING_INDICES)
+    {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, RING_INDICES * sizeof(uint16_t), nullptr,
                      GL_STREAM_DRAW);
-        ringVertex = 0;
         ringIndex = 0;
     }
-    Write(GL_ARRAY_BUFFER, ringVertex * sizeof(GLVertex), vertices.data(),
-          vertices.size() * sizeof(GLVertex));
+    Write(GL_ARRAY_BUFFER, ringVertex * vertexSize, vertexData, vertexCount * vertexSize);
     Write(GL_ELEMENT_ARRAY_BUFFER, ringIndex * sizeof(uint16_t), indices.data(),
           indices.size() * sizeof(uint16_t));
     glDrawElementsBaseVertex(state.mode, static_cast<GLsizei>(indices.size()), GL_UNSIGNED_SHORT,
                              reinterpret_cast<void*>(ringIndex * sizeof(uint16_t)),
                              static_cast<GLint>(ringVertex));
-    ringVertex += vertices.size();
+    ringVertex += vertexCount;
     ringIndex += indices.size();
-    vertices.clear();
+    ClearVertices();
     indices.clear();
     VELK_ASSERT_MSG(glGetError() == GL_NO_ERROR,
                     Velk::Sprintf("GLRenderer::%s failed", primitiveName));

@@ -6,11 +6,17 @@
 // full, or when the renderer flushes it (projection, viewport or render
 // target change, clear, capture, end of frame).
 //
-// It owns the GL objects it draws with: one vertex array with its two
-// buffers (written as rings, so that a draw never waits for the one before
-// it), a program per combine kind, the sampler of both texture units and
-// a 1 x 1 white texture that stands in for "no texture". They are made once
-// a GL context is current and deleted while it still is.
+// Only the masked combine kind reads mask coordinates, so the stream keeps
+// two vertex layouts: draws of the other kinds store a 20-byte vertex
+// without them (Mesa's software rasterizer fetches and shades every vertex
+// on the CPU, so each byte less counts), masked draws the whole GLVertex.
+//
+// It owns the GL objects it draws with: a vertex array per layout with its
+// vertex buffer, one index buffer (all written as rings, so that a draw
+// never waits for the one before it), a program per combine kind, the
+// sampler of both texture units and a 1 x 1 white texture that stands in
+// for "no texture". They are made once a GL context is current and deleted
+// while it still is.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +34,16 @@ struct GLVertex
     float v;
     float maskU;
     float maskV;
+};
+
+// What the stream keeps of a vertex drawn without a mask.
+struct GLPlainVertex
+{
+    float x;
+    float y;
+    float u;
+    float v;
+    uint32_t color;
 };
 
 struct GLDrawState
@@ -64,7 +80,13 @@ public:
     // vertex will have. `name` is the primitive's operation, named when the
     // draw fails.
     uint16_t Begin(const GLDrawState& state, int vertexCount, const char* name);
-    void AddVertex(const GLVertex& vertex) { vertices.push_back(vertex); }
+    void AddVertex(const GLVertex& vertex)
+    {
+        if (masked)
+            maskedVertices.push_back(vertex);
+        else
+            plainVertices.push_back({vertex.x, vertex.y, vertex.u, vertex.v, vertex.color});
+    }
     void AddIndex(uint16_t index) { indices.push_back(index); }
 
     // Draws what is pending; true when a draw call was issued.
@@ -83,20 +105,41 @@ private:
     static constexpr size_t RING_VERTICES = size_t(MAX_VERTICES) * 4;
     static constexpr size_t RING_INDICES = RING_VERTICES * 3 / 2;
 
+    // The layouts, indexing the arrays below.
+    enum Layout
+    {
+        PLAIN,
+        MASKED,
+        LAYOUTS
+    };
+    static constexpr size_t VERTEX_SIZES[LAYOUTS] = {sizeof(GLPlainVertex), sizeof(GLVertex)};
+
     void Apply(const GLDrawState& next);
     void Write(GLenum target, size_t offset, const void* data, size_t size);
+    size_t PendingVertices() const
+    {
+        return masked ? maskedVertices.size() : plainVertices.size();
+    }
+    void ClearVertices()
+    {
+        plainVertices.clear();
+        maskedVertices.clear();
+    }
 
-    std::vector<GLVertex> vertices;
+    std::vector<GLPlainVertex> plainVertices;
+    std::vector<GLVertex> maskedVertices;
     std::vector<uint16_t> indices;
     GLDrawState state;
+    // The pending draw's kind is the masked one.
+    bool masked = false;
     const char* primitiveName = "";
 
     // Where the next draw's data goes in the buffers.
-    size_t ringVertex = 0;
+    size_t ringVertices[LAYOUTS] = {0, 0};
     size_t ringIndex = 0;
 
-    GLuint vertexArray = 0;
-    GLuint vertexBuffer = 0;
+    GLuint vertexArrays[LAYOUTS] = {0, 0};
+    GLuint vertexBuffers[LAYOUTS] = {0, 0};
     GLuint indexBuffer = 0;
     GLuint sampler = 0;
     GLuint whiteTexture = 0;

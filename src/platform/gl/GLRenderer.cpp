@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <malloc.h>
 
 using namespace Velk;
 
@@ -124,6 +125,16 @@ void GLRenderer::CreateDevice(SDL_Window* window)
                            epoxy_gl_version() / 10, epoxy_gl_version() % 10));
         VELK_PANIC("Failed to create GL device");
     }
+    // Mesa's software rasterizer bins each frame's triangles into memory it
+    // mallocs and frees again when the frame is drawn. With glibc's default
+    // thresholds the freed top of the heap goes back to the kernel (and
+    // large blocks are mapped and unmapped on their own), so the next frame
+    // faults every page in again: at 50,000 sprites that was three quarters
+    // of the time the draws took to submit. The heap keeps up to 256 MiB of free
+    // memory instead, and blocks up to 32 MiB come from it. (Setting one
+    // threshold turns glibc's adaptive mapping threshold off, hence both.)
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     std::string error;
     if (!stream.Create(error))
     {
