@@ -3,13 +3,29 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 
+#include <atomic>
+
 namespace Velk
 {
 
-Thread::Thread() : platform(Detail::PlatformThread::Create(*this)) {}
+namespace
+{
+std::atomic<int> threadCount{0};
+}
+
+Thread::Thread() : platform(Detail::PlatformThread::Create(*this))
+{
+    ++threadCount;
+}
+
+int Thread::GetThreadCount()
+{
+    return threadCount.load();
+}
 
 Thread::~Thread()
 {
+    --threadCount;
     // A body still running here would run on a destroyed object; the
     // subclass must have stopped it. The thread cannot be killed safely, so
     // it is waited for after the warning.

@@ -63,6 +63,9 @@ public:
     // Created, not suspended and not yet finished.
     bool IsRunning() const;
 
+    // Engine thread objects in the process (the statistics display shows it).
+    static int GetThreadCount();
+
     // The body, run on the new thread. An exception that escapes it is
     // written to the debug output as an error and the thread ends with 0.
     virtual uint32_t Run() = 0;

@@ -1,5 +1,6 @@
 #include "runner/VelkBoxMain.hpp"
 
+#include "app/Application.hpp"
 #include "app/FileAttributes.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
@@ -70,6 +71,11 @@ int VelkBoxMain(int, char**)
     if (lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
         VELK_PANIC(Sprintf("Failed to run script: %s", TopErrorText(state)));
 
+    // Scenes, cursors and the listener may hold script values: they go while
+    // the state they belong to still exists. The application itself lasts
+    // until the process ends.
+    if (Application::IsAlive())
+        Application::GetInstance()->ReleaseScriptObjects();
     CloseScriptState(state);
     return 0;
 }

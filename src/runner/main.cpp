@@ -2,14 +2,18 @@
 // fatal hook, the options of the command line, and the runner's main
 // function inside a last-resort handler. Any failure shows the report in an
 // "Unhandled exception" box and ends the process with exit code 1.
+#include "app/Application.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
 #include "runner/EngineServices.hpp"
 #include "runner/VelkBoxMain.hpp"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <string>
 
 #ifndef VELKBOX_VERSION
 #define VELKBOX_VERSION "unknown"
@@ -32,8 +36,12 @@ void PrintUsage(std::FILE* stream)
                "contents.dat and loose files and runs its Main.lua.\n"
                "\n"
                "Options:\n"
-               "  --help      show this text and exit\n"
-               "  --version   show the version and exit\n"
+               "  --frames N           end the main loop after N frames\n"
+               "  --screenshot FILE    save the last frame as a PNG file\n"
+               "  --help               show this text and exit\n"
+               "  --version            show the version and exit\n"
+               "--frames and --screenshot are for automated runs: they also turn off\n"
+               "message boxes.\n"
                "\n"
                "Environment:\n"
                "  VELKBOX_NO_DIALOGS=1   never show message boxes; reports go to standard\n"
@@ -41,12 +49,54 @@ void PrintUsage(std::FILE* stream)
                stream);
 }
 
+// A whole positive number of frames, or 0.
+int ParseFrameCount(const char* text)
+{
+    char* end = nullptr;
+    errno = 0;
+    const long value = std::strtol(text, &end, 10);
+    if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 1000000000)
+        return 0;
+    return int(value);
+}
+
 // Returns -1 to go on, or the exit code to end with.
 int HandleCommandLine(int argc, char** argv)
 {
     const char* gameDirectory = nullptr;
+    int frames = 0;
+    std::string screenshot;
     for (int i = 1; i < argc; ++i)
     {
+        if (std::strcmp(argv[i], "--frames") == 0 || std::strcmp(argv[i], "--screenshot") == 0)
+        {
+            const bool isFrames = argv[i][2] == 'f';
+            if (i + 1 >= argc)
+            {
+                std::fprintf(stderr, "VelkBox: %s needs a value\n", argv[i]);
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (isFrames && (frames = ParseFrameCount(value)) == 0)
+            {
+                std::fprintf(stderr, "VelkBox: --frames needs a positive number, not '%s'\n",
+                             value);
+                return 2;
+            }
+            if (!isFrames)
+            {
+                // Named from where VelkBox was started, before it enters the
+                // game's directory.
+                screenshot = value;
+                if (screenshot.empty() || screenshot[0] != '/')
+                    if (char* here = realpath(".", nullptr))
+                    {
+                        screenshot = std::string(here) + "/" + screenshot;
+                        std::free(here);
+                    }
+            }
+            continue;
+        }
         if (std::strcmp(argv[i], "--help") == 0)
         {
             PrintUsage(stdout);
@@ -64,6 +114,11 @@ int HandleCommandLine(int argc, char** argv)
             return 2;
         }
         gameDirectory = argv[i];
+    }
+    if (frames > 0 || !screenshot.empty())
+    {
+        setenv("VELKBOX_NO_DIALOGS", "1", 1);
+        Velk::Application::SetFrameLimit(frames, screenshot);
     }
     if (gameDirectory && !Velk::Platform::ChangeDirectory(gameDirectory))
     {

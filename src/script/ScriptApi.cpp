@@ -7,6 +7,7 @@
 #include "ObjectsBindings.hpp"
 #include "AnimationBindings.hpp"
 #include "ActorsBindings.hpp"
+#include "ControlsBindings.hpp"
 #include "GraphicsBindings.hpp"
 #include "TextArchiveBindings.hpp"
 #include "FilesBindings.hpp"
@@ -26,6 +27,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Animation_open(state);
     tolua_Actors_open(state);
     tolua_Graphics_open(state);
+    tolua_Controls_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);
     tolua_Files_open(state);

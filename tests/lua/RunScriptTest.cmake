@@ -34,6 +34,12 @@ endif()
 # tests running side by side do not meet.
 file(MAKE_DIRECTORY ${WORK}/runtime)
 set(ENV{XDG_RUNTIME_DIR} ${WORK}/runtime)
+# Games that open windows use the test run's Xvfb ("DISPLAY PID" in the file).
+if(DEFINED ENV{VELK_TEST_DISPLAY_FILE})
+    file(READ $ENV{VELK_TEST_DISPLAY_FILE} display_state)
+    string(REGEX MATCH "^[^ \n]+" display "${display_state}")
+    set(ENV{DISPLAY} ${display})
+endif()
 set(ENV{XDG_DATA_HOME} ${WORK}/data)
 set(ENV{VELKBOX} ${RUNNER})
 
@@ -44,6 +50,9 @@ if(ARGS)
     string(REPLACE "@GAME@" "${WORK}/game" arguments "${ARGS}")
 endif()
 
+if(PRODUCES)
+    file(REMOVE ${WORK}/${PRODUCES})
+endif()
 execute_process(
     COMMAND ${RUNNER} ${arguments}
     WORKING_DIRECTORY ${directory}
@@ -70,6 +79,20 @@ foreach(pattern IN LISTS REJECT)
         set(failed TRUE)
     endif()
 endforeach()
+# A PNG file the run must have written (relative to the test's directory).
+if(PRODUCES)
+    set(produced ${WORK}/${PRODUCES})
+    if(NOT EXISTS ${produced})
+        message(SEND_ERROR "${PRODUCES} was not written")
+        set(failed TRUE)
+    else()
+        file(READ ${produced} signature LIMIT 8 HEX)
+        if(NOT signature STREQUAL "89504e470d0a1a0a")
+            message(SEND_ERROR "${PRODUCES} is not a PNG file")
+            set(failed TRUE)
+        endif()
+    endif()
+endif()
 if(EXACT)
     file(READ ${EXACT} expected)
     if(NOT errors STREQUAL expected)

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <ctime>
 #include <sched.h>
 #include <sys/syscall.h>
@@ -30,6 +31,9 @@ void WriteDebugText(const char* text, size_t length)
 
 void TerminateProcess(int exitCode)
 {
+    // What the game printed before the failure still reaches its output;
+    // nothing else of the process's teardown runs.
+    std::fflush(nullptr);
     ::_exit(exitCode);
 }
 

@@ -1,0 +1,167 @@
+#include "platform/sdl/SdlApplication.hpp"
+
+#include "core/CoreUtils.hpp"
+#include "core/Failure.hpp"
+#include "core/Platform.hpp"
+#include "platform/sdl/SdlMessagePump.hpp"
+#include "render/GameRenderWindow.hpp"
+#include "core/Debug.hpp"
+#include "core/StringUtils.hpp"
+#include "render/ImageDecoders.hpp"
+#include "render/MemoryTexture.hpp"
+
+#include <SDL.h>
+
+namespace Velk
+{
+
+Application* Application::GetInstance()
+{
+    return SubSystemSingleton<Application, Sdl::Application>::GetInstance();
+}
+
+bool Application::IsAlive()
+{
+    return SubSystemSingleton<Application, Sdl::Application>::IsAlive();
+}
+
+namespace Sdl
+{
+
+Application::Application() = default;
+
+Application::~Application()
+{
+    for (auto& [name, cursor] : cursorCache)
+        SDL_FreeCursor(cursor);
+    if (blankCursor)
+        SDL_FreeCursor(blankCursor);
+}
+
+int Application::MainLoop()
+{
+    SetSystemCursor(std::string(), 0, 0);
+    while (!IsTerminating())
+    {
+        switch (PumpMessage(*this))
+        {
+        case PUMP_QUIT:
+            Terminate();
+            break;
+        case PUMP_DISPATCHED:
+            break;
+        case PUMP_EMPTY:
+            Platform::Sleep(1);
+            if (active)
+                RunFrame();
+            break;
+        }
+    }
+    FinishScreenshot();
+    return 0;
+}
+
+IntVector2 Application::GetDesktopSize()
+{
+    auto* window = static_cast<SDL_Window*>(CheckedService(gGameRenderWindow).GetHandle());
+    int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0)
+        display = 0;
+    SDL_DisplayMode mode;
+    if (SDL_GetDesktopDisplayMode(display, &mode) != 0)
+        return IntVector2();
+    return IntVector2(mode.w, mode.h);
+}
+
+SDL_Cursor* Application::MakeCursor(const std::string& textureFile, int x, int y)
+{
+    // A texture key (no extension) is looked up the way textures are.
+    std::string fileName = textureFile;
+    if (GetImageKind(fileName) == 0 && !FindImageFile(textureFile, fileName))
+    {
+        DebugWarning(Sprintf("System cursor image \"%s\" not found\n", textureFile.c_str()));
+        return nullptr;
+    }
+    MemoryTexture texture;
+    LoadFromFile(texture, fileName);
+    if (texture.GetFormat() != TEXTURE_FORMAT_ARGB8888)
+        VELK_PANIC("System cursor texture must be in RGBA8 format");
+    if (texture.GetRowStride() != texture.GetWidth() * 4)
+        VELK_PANIC("Invalid system cursor texture pitch");
+    // The texture's words are B, G, R, A bytes: SDL's ARGB8888 on a
+    // little-endian machine.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+        texture.GetLevelData(0), texture.GetWidth(), texture.GetHeight(), 32,
+        texture.GetRowStride(), SDL_PIXELFORMAT_ARGB8888);
+    VELK_ASSERT_MSG(surface != nullptr, "CreateBitmap() failed");
+    SDL_Cursor* cursor = SDL_CreateColorCursor(surface, x, y);
+    SDL_FreeSurface(surface);
+    VELK_ASSERT_MSG(cursor != nullptr, "BitmapToCursor() failed");
+    return cursor;
+}
+
+void Application::SetSystemCursor(const std::string& textureFile, int x, int y)
+{
+    SDL_Cursor* cursor = nullptr;
+    if (textureFile.empty())
+    {
+        if (!blankCursor)
+        {
+            // One transparent pixel.
+            uint32_t pixel = 0;
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4,
+                                                                      SDL_PIXELFORMAT_ARGB8888);
+            VELK_ASSERT_MSG(surface != nullptr, "CreateBitmap() failed");
+            blankCursor = SDL_CreateColorCursor(surface, 0, 0);
+            SDL_FreeSurface(surface);
+        }
+        cursor = blankCursor;
+    }
+    else
+    {
+        // Keyed by name only: the first hot spot asked for a file stays.
+        auto found = cursorCache.find(textureFile);
+        if (found == cursorCache.end())
+            found = cursorCache.emplace(textureFile, MakeCursor(textureFile, x, y)).first;
+        // A missing image leaves the engine's cursors alone on screen.
+        cursor = found->second ? found->second : blankCursor;
+    }
+    currentCursor = cursor;
+    if (cursor)
+        SDL_SetCursor(cursor);
+}
+
+bool Application::HandleWindowMessage(const WindowMessage& message)
+{
+    if (IsTerminating())
+        return false;
+    switch (message.type)
+    {
+    case WINDOW_MESSAGE_MOVE:
+        CheckedService(gGameRenderWindow).OnMove(message.x, message.y);
+        return false;
+    case WINDOW_MESSAGE_ACTIVATE:
+        if (message.active)
+            OnActivate();
+        else
+            OnDeactivate();
+        return false;
+    case WINDOW_MESSAGE_CLOSE:
+        OnCloseRequest();
+        return true;
+    case WINDOW_MESSAGE_MOVE_SIZE_END:
+        CheckedService(gGameRenderWindow).OnMoveSizeEnd();
+        return false;
+    case WINDOW_MESSAGE_MOUSE_MOVE:
+        // Until the input system takes the pointer, the first player's
+        // pointer follows the mouse, in window pixels.
+        SetPointerPosition(0, Vector2(float(message.x), float(message.y)));
+        return false;
+    default:
+        return false;
+    }
+}
+
+} // namespace Sdl
+
+} // namespace Velk
