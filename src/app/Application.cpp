@@ -275,12 +275,14 @@ void Application::Render()
         return;
     PlatformRenderer& renderer = CheckedService(gRenderer);
 
-    cursorManager->PreRender();
-    rootScene->PreRender();
+    // Textures are taken before the frame begins (nothing loads inside one)
+    // and dropped after it is shown.
+    cursorManager->AcquireResources();
+    rootScene->AcquireResources();
     renderer.SetProjection2D(0, 0, float(windowResolution.x), float(windowResolution.y));
     renderer.BeginFrame();
     renderer.ClearScreen(Color(0xFF000000));
-    rootScene->Render();
+    rootScene->RenderInContext(Velk::RenderContext());
     cursorManager->DrawCursors();
     if (showStatistics)
         DrawStatistics();
@@ -290,8 +292,8 @@ void Application::Render()
     if (!screenshotPath.empty() && lastFrame)
         SaveScreenshot();
     renderer.EndFrame();
-    cursorManager->PostRender();
-    rootScene->PostRender();
+    cursorManager->ReleaseResources();
+    rootScene->ReleaseResources();
 }
 
 void Application::RunFrame()

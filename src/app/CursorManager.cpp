@@ -152,18 +152,18 @@ void CursorManager::DrawCursors()
                 instance->Render();
 }
 
-void CursorManager::PreRender()
+void CursorManager::AcquireResources()
 {
     for (const auto& list : instances)
         for (const std::unique_ptr<Actor>& instance : list)
-            instance->PreRender();
+            instance->AcquireResources();
 }
 
-void CursorManager::PostRender()
+void CursorManager::ReleaseResources()
 {
     for (const auto& list : instances)
         for (const std::unique_ptr<Actor>& instance : list)
-            instance->PostRender();
+            instance->ReleaseResources();
 }
 
 void CursorManager::SetSystemCursorsEnabled(bool value)

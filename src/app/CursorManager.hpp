@@ -42,8 +42,10 @@ public:
     int GetCurrentCursor(int device) const;
     void UpdateCursors(int timeDelta);
     void DrawCursors();
-    void PreRender();
-    void PostRender();
+    // The passes around drawing a frame: the instances take their textures
+    // before it and drop them after.
+    void AcquireResources();
+    void ReleaseResources();
     // Destroys every instance and template.
     void Cleanup();
 

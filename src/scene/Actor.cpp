@@ -534,20 +534,6 @@ void Actor::Render()
     RenderInContext(CalcFullRenderContext());
 }
 
-void Actor::PreRender()
-{
-    for (int i = 0; i < actors.GetCount(); ++i)
-        if (Actor* child = actors[i])
-            child->PreRender();
-}
-
-void Actor::PostRender()
-{
-    for (int i = 0; i < actors.GetCount(); ++i)
-        if (Actor* child = actors[i])
-            child->PostRender();
-}
-
 bool Actor::HitTest(const Vector2& point)
 {
     for (Actor* actor = this; actor; actor = actor->parent)

@@ -123,11 +123,6 @@ public:
     Matrix32 CalcFullTransformMatrix();
     // Draws this actor's subtree in its full context.
     void Render();
-    // The passes around each frame's drawing, for kinds that prepare
-    // (render targets) or clean up per frame; an actor passes them to its
-    // children.
-    virtual void PreRender();
-    virtual void PostRender();
     // False when this actor or an ancestor is not presented.
     bool HitTest(const Vector2& point);
 

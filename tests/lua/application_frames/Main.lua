@@ -1,5 +1,5 @@
--- Runs until the runner's frame limit ends the loop; draws a grey backdrop
--- so the screenshot shows something.
+-- Runs until the runner's frame limit ends the loop, drawing an image: its
+-- texture is taken before each frame is drawn.
 local app = Velk.Application:GetInstance()
 local listener = Velk.Lua__ApplicationListener:new()
 tolua.setpeer(listener, {})
@@ -11,5 +11,9 @@ end
 
 app:Startup()
 app:SetListener(listener)
+local image = Velk.Image:new()
+image.texturePath = "panel.png"
+app.rootScene.actors:Add(image)
 app:MainLoop()
+assert(Velk.TextureManager:GetInstance():GetNumTextures() >= 1, "the image's texture was loaded")
 print("frames " .. updates)
