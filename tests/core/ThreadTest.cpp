@@ -21,8 +21,19 @@ public:
     ~ProbeThread() override
     {
         gateOpen = true;
+        // A suspended thread must run to end. The body may also finish
+        // between the two questions: a finished thread refuses Resume, and
+        // needs none.
         if (IsCreated() && !IsRunning())
-            Resume();
+        {
+            try
+            {
+                Resume();
+            }
+            catch (const Velk::Exception::Panic&)
+            {
+            }
+        }
         Wait();
     }
 
