@@ -12,13 +12,10 @@
 //
 // Mesa's llvmpipe renders on two threads; run nothing else meanwhile.
 // Absolute times vary between machines: compare within one run.
-#include "app/VarManager.hpp"
+#include "../BenchDisplay.hpp"
 #include "platform/gl/GLRenderer.hpp"
 #include "platform/gl/GLTexture.hpp"
-#include "render/GameRenderWindow.hpp"
-#include "render/PlatformVideoSystem.hpp"
 
-#include <SDL.h>
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -136,24 +133,8 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    VarManager& settings = *VarManager::GetInstance();
-    settings.SetInteger("RenderWidth", WINDOW_SIZE);
-    settings.SetInteger("RenderHeight", WINDOW_SIZE);
-    settings.SetInteger("RenderFullscreen", 0);
-    settings.SetString("ProductName", "renderer_bench");
-    gVideoSystem = gVideoSubsystem.Create();
-    gVideoSystem->Start();
-    gRenderer = gRendererSubsystem.Create();
-    gRenderer->Initialize();
-    gGameRenderWindow = gGameRenderWindowSubsystem.Create();
-    gGameRenderWindow->Create();
-    ::RenderContext* context =
-        gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(), false);
-    gGameRenderWindow->SetRenderContext(context);
-    gRenderer->SetDefaultRenderContext(context);
+    Bench::OpenDisplay(WINDOW_SIZE, WINDOW_SIZE, "renderer_bench");
     gRenderer->SetProjection2D(0, 0, WINDOW_SIZE, WINDOW_SIZE);
-    // Presenting must not wait for a display refresh.
-    SDL_GL_SetSwapInterval(0);
     auto& renderer = static_cast<GLRenderer&>(*gRenderer);
 
     std::vector<std::unique_ptr<GL::GLTexture>> textures;
@@ -210,12 +191,6 @@ int main(int argc, char** argv)
                 batched.medianFlush * 1e6 / quadCount, immediate.medianSubmit * 1e6 / quadCount);
 
     textures.clear();
-    gRenderer->Shutdown();
-    delete gRenderer;
-    gRenderer = nullptr;
-    delete gGameRenderWindow;
-    gGameRenderWindow = nullptr;
-    delete gVideoSystem;
-    gVideoSystem = nullptr;
+    Bench::CloseDisplay();
     return 0;
 }

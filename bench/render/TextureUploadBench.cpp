@@ -17,14 +17,12 @@
 //
 // Mesa's llvmpipe works on the CPU; run nothing else meanwhile. Absolute
 // times vary between machines: compare within one run.
-#include "app/VarManager.hpp"
+#include "../BenchDisplay.hpp"
 #include "platform/gl/GLPlainTexture.hpp"
 #include "platform/gl/GLRenderer.hpp"
 #include "render/BlockDecoders.hpp"
-#include "render/GameRenderWindow.hpp"
 #include "render/MemoryTexture.hpp"
 #include "render/PlainTexture.hpp"
-#include "render/PlatformVideoSystem.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -135,21 +133,7 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    VarManager& settings = *VarManager::GetInstance();
-    settings.SetInteger("RenderWidth", 64);
-    settings.SetInteger("RenderHeight", 64);
-    settings.SetInteger("RenderFullscreen", 0);
-    settings.SetString("ProductName", "texture_upload_bench");
-    gVideoSystem = gVideoSubsystem.Create();
-    gVideoSystem->Start();
-    gRenderer = gRendererSubsystem.Create();
-    gRenderer->Initialize();
-    gGameRenderWindow = gGameRenderWindowSubsystem.Create();
-    gGameRenderWindow->Create();
-    ::RenderContext* context =
-        gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(), false);
-    gGameRenderWindow->SetRenderContext(context);
-    gRenderer->SetDefaultRenderContext(context);
+    Bench::OpenDisplay(64, 64, "texture_upload_bench");
     if (!GL::UseCompressedTextures())
     {
         std::fprintf(stderr, "texture_upload_bench: the GL context has no S3TC\n");
@@ -180,12 +164,6 @@ int main(int argc, char** argv)
         GL::SetCompressedTexturesAllowed(true);
     }
 
-    gRenderer->Shutdown();
-    delete gRenderer;
-    gRenderer = nullptr;
-    delete gGameRenderWindow;
-    gGameRenderWindow = nullptr;
-    delete gVideoSystem;
-    gVideoSystem = nullptr;
+    Bench::CloseDisplay();
     return 0;
 }

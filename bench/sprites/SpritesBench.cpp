@@ -13,14 +13,12 @@
 // scene's traversal and the renderer's own transforming and appending of
 // vertices), without the calls that hand the vertices to OpenGL, in which
 // Mesa processes them on the same thread.
+#include "../BenchDisplay.hpp"
 #include "SpriteScene.hpp"
-#include "app/VarManager.hpp"
 #include "files/BundleSystem.hpp"
 #include "graphics/Image.hpp"
 #include "graphics/Visual.hpp"
 #include "platform/gl/GLRenderer.hpp"
-#include "render/GameRenderWindow.hpp"
-#include "render/PlatformVideoSystem.hpp"
 #include "render/TextureManager.hpp"
 #include "scene/MarkerCommand.hpp"
 #include "scene/TypedAnimator.hpp"
@@ -157,24 +155,8 @@ int main(int argc, char** argv)
     const int frames = argc > 4 ? std::atoi(argv[4]) : 100;
     const int warmup = argc > 5 ? std::atoi(argv[5]) : 30;
 
-    VarManager& settings = *VarManager::GetInstance();
-    settings.SetInteger("RenderWidth", SpriteScene::WIDTH);
-    settings.SetInteger("RenderHeight", SpriteScene::HEIGHT);
-    settings.SetInteger("RenderFullscreen", 0);
-    settings.SetString("ProductName", "sprites_bench");
-    gVideoSystem = gVideoSubsystem.Create();
-    gVideoSystem->Start();
-    gRenderer = gRendererSubsystem.Create();
-    gRenderer->Initialize();
-    gGameRenderWindow = gGameRenderWindowSubsystem.Create();
-    gGameRenderWindow->Create();
-    ::RenderContext* context =
-        gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(), false);
-    gGameRenderWindow->SetRenderContext(context);
-    gRenderer->SetDefaultRenderContext(context);
+    Bench::OpenDisplay(SpriteScene::WIDTH, SpriteScene::HEIGHT, "sprites_bench");
     gRenderer->SetProjection2D(0, 0, SpriteScene::WIDTH, SpriteScene::HEIGHT);
-    // Presenting must not wait for a display refresh.
-    SDL_GL_SetSwapInterval(0);
     auto& renderer = static_cast<GLRenderer&>(*gRenderer);
 
     BundleSystem::GetInstance()->MountDirectory(dataDir);
@@ -229,12 +211,6 @@ int main(int argc, char** argv)
     gRenderer->SetCurrentTexture(nullptr, 0);
     gRenderer->SetCurrentTexture(nullptr, 1);
     TextureManager::DestroyInstance();
-    gRenderer->Shutdown();
-    delete gRenderer;
-    gRenderer = nullptr;
-    delete gGameRenderWindow;
-    gGameRenderWindow = nullptr;
-    delete gVideoSystem;
-    gVideoSystem = nullptr;
+    Bench::CloseDisplay();
     return 0;
 }
