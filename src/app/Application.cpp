@@ -59,10 +59,8 @@ Application::~Application()
     if (FileSystem* fileSystem = FileSystem::GetInstance();
         fileSystem->GetMediaCallback() == &MediaCallback)
         fileSystem->SetMediaCallback(nullptr, nullptr);
-    if (cursorManager)
-        cursorManager->Cleanup();
-    if (rootScene)
-        rootScene->actors.Clear();
+    CleanupCursorManager();
+    CleanupRootScene();
     listener = nullptr;
     rootScene.reset();
     cursorManager.reset();
