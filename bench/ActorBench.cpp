@@ -12,6 +12,7 @@
 // actor tree is slower), from one run of 100 frames after a warm-up frame.
 //
 // Usage: actor_bench [ACTOR_COUNT]
+#include "platform/posix/PosixPlatform.hpp"
 #include "scene/Actor.hpp"
 #include "scene/TypedAnimator.hpp"
 
@@ -185,6 +186,7 @@ double NanosecondsPerActor(int actors, Frame frame)
 
 int main(int argc, char** argv)
 {
+    Velk::Posix::InstallPlatform();
     const int requested = argc > 1 ? std::atoi(argv[1]) : 100000;
     if (requested <= kSpritesPerGroup)
     {

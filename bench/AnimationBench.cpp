@@ -11,6 +11,7 @@
 //
 // Usage: animation_bench [OBJECT_COUNT]
 #include "objects/AnimableObject.hpp"
+#include "platform/posix/PosixPlatform.hpp"
 #include "scene/TypedAnimator.hpp"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ void Report(const char* type, double animated, double plain)
 
 int main(int argc, char** argv)
 {
+    Velk::Posix::InstallPlatform();
     const int count = argc > 1 ? std::atoi(argv[1]) : 100000;
     if (count <= 0)
     {

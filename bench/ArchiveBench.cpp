@@ -9,6 +9,7 @@
 #include "objects/ITextArchive.hpp"
 #include "objects/ObjectCollection.hpp"
 #include "objects/RTTIClass.hpp"
+#include "platform/posix/PosixPlatform.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -113,6 +114,7 @@ double BestMilliseconds(int runs, Work work)
 
 int main()
 {
+    Velk::Posix::InstallPlatform();
     std::string archiveText, luaText;
     Generate(archiveText, luaText);
 

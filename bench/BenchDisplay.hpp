@@ -1,10 +1,14 @@
 // The display services a drawing benchmark needs, without the application:
 // the video system, the GL renderer and a window of the given size whose
 // drawing target is the renderer's default. Presenting does not wait for a
-// display refresh. Needs a display (run under Xvfb on a server).
+// display refresh. Needs a display (run under Xvfb on a server) and the
+// platforms installed (InstallPlatforms).
 #pragma once
 
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
+#include "platform/gl/GLPlatform.hpp"
+#include "platform/posix/PosixPlatform.hpp"
+#include "platform/sdl/SdlPlatform.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
@@ -14,6 +18,14 @@
 
 namespace Velk::Bench
 {
+
+// The platforms, as the runner installs them: first thing in main.
+inline void InstallPlatforms()
+{
+    Posix::InstallPlatform();
+    Sdl::InstallPlatform();
+    GL::InstallPlatform();
+}
 
 inline void OpenDisplay(int width, int height, const char* productName)
 {

@@ -11,6 +11,7 @@
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PackedBundle.hpp"
+#include "platform/posix/PosixPlatform.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -173,6 +174,7 @@ void BenchLookups(const std::filesystem::path& scratch)
 
 int main(int argc, char** argv)
 {
+    Velk::Posix::InstallPlatform();
     const int fileCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
     const char* temporary = std::getenv("TMPDIR");
     const std::filesystem::path scratch = std::filesystem::path(temporary ? temporary : "/tmp") /

@@ -11,6 +11,7 @@
 //
 // Block contents are pseudo-random, which exercises every block mode.
 // Usage: image_decode_bench [REPEATS]
+#include "platform/posix/PosixPlatform.hpp"
 #include "render/BlockDecoders.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
@@ -132,6 +133,7 @@ Bytes MakePvr(uint32_t pixelType, size_t payload)
 
 int main(int argc, char** argv)
 {
+    Velk::Posix::InstallPlatform();
     int repeats = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     Bytes source(size_t(kSize) * kSize * 4, 7), target(source.size());

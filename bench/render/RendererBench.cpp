@@ -125,6 +125,7 @@ void PrintRow(const char* name, int frames, const Result& result)
 
 int main(int argc, char** argv)
 {
+    Velk::Bench::InstallPlatforms();
     const int quadCount = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int frames = argc > 2 ? std::atoi(argv[2]) : 10;
     if (quadCount <= 0 || frames <= 0)

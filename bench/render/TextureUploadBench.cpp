@@ -126,6 +126,7 @@ void Fill(MemoryTexture& image)
 
 int main(int argc, char** argv)
 {
+    Velk::Bench::InstallPlatforms();
     const int samples = argc > 1 ? std::atoi(argv[1]) : 15;
     if (samples <= 0)
     {

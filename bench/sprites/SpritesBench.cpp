@@ -144,6 +144,7 @@ double RenderScene(Visual& scene, GLRenderer& renderer)
 
 int main(int argc, char** argv)
 {
+    Velk::Bench::InstallPlatforms();
     if (argc < 4)
     {
         std::fprintf(stderr, "usage: sprites_bench DATA_DIR N SIZE [FRAMES] [WARMUP]\n");

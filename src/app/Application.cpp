@@ -4,12 +4,13 @@
 #include "app/CursorManager.hpp"
 #include "app/Dictionary.hpp"
 #include "app/PngWriter.hpp"
-#include "app/VarManager.hpp"
+#include "core/CoreUtils.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
 #include "core/Thread.hpp"
 #include "core/StringUtils.hpp"
+#include "core/VarManager.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
@@ -25,6 +26,17 @@
 
 namespace Velk
 {
+
+// The platform library (platform/sdl) installs its application at start-up.
+Application* Application::GetInstance()
+{
+    return PlatformSingleton<Application>::GetInstance();
+}
+
+bool Application::IsAlive()
+{
+    return PlatformSingleton<Application>::IsAlive();
+}
 
 namespace
 {

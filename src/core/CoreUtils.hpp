@@ -7,6 +7,10 @@
 // The window, video, renderer and font services are not singletons: the
 // application creates and destroys them explicitly through SubsystemBase
 // holders.
+//
+// Where the class is a platform's (the file system, the application, the
+// renderer), the interface's library does not name it: the platform library
+// installs it into a PlatformSingleton or a SubsystemBase at start-up.
 #pragma once
 
 #include "core/Failure.hpp"
@@ -96,14 +100,59 @@ private:
     }
 };
 
+// A singleton whose class a platform library chooses: the platform calls
+// Install<Impl>() at start-up, and from then on GetInstance() and IsAlive()
+// behave as those of SubSystemSingleton<Base, Impl>. The interface's library
+// defines Base::GetInstance() through it, so it never links the platform.
+template <class Base>
+class PlatformSingleton
+{
+public:
+    template <class Impl>
+    static void Install()
+    {
+        getInstance = &SubSystemSingleton<Base, Impl>::GetInstance;
+        isAlive = &SubSystemSingleton<Base, Impl>::IsAlive;
+    }
+
+    static Base* GetInstance()
+    {
+        if (!getInstance)
+            ReportAssertion(__FILE__, __LINE__,
+                            Sprintf("Trying to access %s singleton but no platform provides it",
+                                    Detail::QualifiedTypeName(typeid(Base)).c_str()));
+        return getInstance();
+    }
+
+    static bool IsAlive() { return isAlive && isAlive(); }
+
+private:
+    static inline Base* (*getInstance)() = nullptr;
+    static inline bool (*isAlive)() = nullptr;
+};
+
 // Holder of an explicitly created service: Create() builds a new instance of
-// the concrete class; the application keeps it and deletes it.
+// the concrete class that a platform library installed at start-up; the
+// application keeps it and deletes it.
 template <class Service>
 class SubsystemBase
 {
 public:
+    using Factory = Service* (*)();
+
     virtual ~SubsystemBase() = default;
-    virtual Service* Create() = 0;
+    virtual Service* Create()
+    {
+        if (!factory)
+            ReportAssertion(__FILE__, __LINE__,
+                            Sprintf("No platform is installed to create %s",
+                                    Detail::QualifiedTypeName(typeid(Service)).c_str()));
+        return factory();
+    }
+    void Install(Factory create) { factory = create; }
+
+private:
+    Factory factory = nullptr;
 };
 
 // Reaching an explicitly created service while it does not exist is an

@@ -1,11 +1,29 @@
-// The few operating-system services the core needs, implemented once per
-// platform under src/platform/. The core never includes a platform header;
-// it calls these instead.
+// The few operating-system services the core needs. The core never includes
+// a platform header and never links a platform library: it calls the free
+// functions below, which go through a table of functions that a platform
+// library (src/platform/) installs at start-up. The runner installs the
+// platform before anything else; until then, and for entries a platform
+// leaves empty, the core falls back on what standard C++ offers (standard
+// error for the debugger channel, the steady clock, no message box). Locks
+// and threads have no fallback: creating one before a platform is installed
+// is a panic.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace Velk
+{
+class CriticalSection;
+class Mutex;
+class Thread;
+namespace Detail
+{
+class PlatformThread;
+}
+} // namespace Velk
 
 namespace Velk::Platform
 {
@@ -41,5 +59,31 @@ std::string GetExecutablePath();
 
 // Makes the directory the process's working directory.
 bool ChangeDirectory(const char* path);
+
+// What a platform provides. Install copies the entries that are set and
+// keeps the others, so that two platform libraries can each fill their part
+// (the POSIX one the process, time and locks, the SDL one the message box).
+struct Functions
+{
+    void (*writeDebugText)(const char* text, size_t length) = nullptr;
+    void (*showMessageBox)(const char* text, const char* caption, MessageIcon icon) = nullptr;
+    void (*terminateProcess)(int exitCode) = nullptr;
+    uint32_t (*getCurrentThreadId)() = nullptr;
+    void (*sleep)(uint32_t milliseconds) = nullptr;
+    uint32_t (*getMsecCount)() = nullptr;
+    uint64_t (*getPerformanceCounter)() = nullptr;
+    uint64_t (*getPerformanceFrequency)() = nullptr;
+    std::string (*getExecutablePath)() = nullptr;
+    bool (*changeDirectory)(const char* path) = nullptr;
+    // The factories behind Mutex::Create, Mutex::CreateFast,
+    // CriticalSection::Create and the operating-system thread of a Thread.
+    std::unique_ptr<Mutex> (*createMutex)(const char* name) = nullptr;
+    std::unique_ptr<Mutex> (*createFastMutex)() = nullptr;
+    std::unique_ptr<CriticalSection> (*createCriticalSection)() = nullptr;
+    std::unique_ptr<Detail::PlatformThread> (*createThread)(Thread& owner) = nullptr;
+};
+
+// Called once at start-up, before any other thread exists.
+void Install(const Functions& functions);
 
 } // namespace Velk::Platform

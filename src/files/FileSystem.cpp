@@ -1,10 +1,17 @@
 #include "files/FileSystem.hpp"
 
+#include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
 #include "core/ThreadSync.hpp"
 
 namespace Velk
 {
+
+// The platform library installs its file system at start-up.
+FileSystem* FileSystem::GetInstance()
+{
+    return PlatformSingleton<FileSystem>::GetInstance();
+}
 
 namespace
 {

@@ -1,9 +1,16 @@
 #include "files/ProfileSystem.hpp"
 
+#include "core/CoreUtils.hpp"
 #include "core/MathUtils.hpp"
 
 namespace Velk
 {
+
+// The platform library installs its profile system at start-up.
+ProfileSystem* ProfileSystem::GetInstance()
+{
+    return PlatformSingleton<ProfileSystem>::GetInstance();
+}
 
 namespace
 {

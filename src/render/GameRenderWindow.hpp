@@ -57,12 +57,8 @@ protected:
     RenderContext* renderContext = nullptr;
 };
 
-// Creates the platform's render window.
-class GameRenderWindowSubsystem : public Velk::SubsystemBase<GameRenderWindow>
-{
-public:
-    GameRenderWindow* Create() override;
-};
+// Creates the platform's render window (platform/sdl installs it).
+using GameRenderWindowSubsystem = Velk::SubsystemBase<GameRenderWindow>;
 
 extern GameRenderWindowSubsystem gGameRenderWindowSubsystem;
 // The window the application created through gGameRenderWindowSubsystem;

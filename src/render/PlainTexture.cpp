@@ -1,7 +1,7 @@
 #include "render/PlainTexture.hpp"
 
-#include "app/FileAttributes.hpp"
 #include "core/Failure.hpp"
+#include "objects/FileAttributes.hpp"
 #include "render/HitMaskTexture.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
@@ -14,6 +14,9 @@ namespace Velk
 
 namespace
 {
+
+std::unique_ptr<PlainTexture> (*createPlainTexture)() = nullptr;
+std::unique_ptr<RenderTargetTexture> (*createRenderTarget)(int width, int height) = nullptr;
 
 constexpr int DEVICE_ATTEMPTS = 4;
 constexpr int DRAIN_PERCENT_PER_ATTEMPT = 25;
@@ -81,6 +84,17 @@ int RoundUpToPowerOfTwo(int value)
     while (result < value)
         result <<= 1;
     return result;
+}
+
+std::unique_ptr<PlainTexture> PlainTexture::Create()
+{
+    VELK_ASSERT_MSG(createPlainTexture, "No platform is installed to create a texture");
+    return createPlainTexture();
+}
+
+void PlainTexture::InstallFactory(std::unique_ptr<PlainTexture> (*create)())
+{
+    createPlainTexture = create;
 }
 
 PlainTexture::PlainTexture() = default;
@@ -152,6 +166,18 @@ void PlainTexture::Assign(const MemoryTexture& image, int flags)
     }
     for (int level = 0; level < levelCount; ++level)
         LoadDeviceLevel(level, image, level);
+}
+
+std::unique_ptr<RenderTargetTexture> RenderTargetTexture::Create(int width, int height)
+{
+    VELK_ASSERT_MSG(createRenderTarget, "No platform is installed to create a render target");
+    return createRenderTarget(width, height);
+}
+
+void RenderTargetTexture::InstallFactory(std::unique_ptr<RenderTargetTexture> (*create)(int width,
+                                                                                        int height))
+{
+    createRenderTarget = create;
 }
 
 RenderTargetTexture::RenderTargetTexture(int imageWidth, int imageHeight)

@@ -57,6 +57,8 @@ public:
     // An empty texture of the platform; Assign gives it an image. Needs the
     // renderer's device (a current GL context).
     static std::unique_ptr<PlainTexture> Create();
+    // The platform's class, installed at start-up by the renderer's platform.
+    static void InstallFactory(std::unique_ptr<PlainTexture> (*create)());
 
     ~PlainTexture() override;
 
@@ -109,6 +111,8 @@ public:
     // Sides rounded up to powers of two, 32-bit ARGB; a device without that
     // format is a panic.
     static std::unique_ptr<RenderTargetTexture> Create(int width, int height);
+    static void InstallFactory(std::unique_ptr<RenderTargetTexture> (*create)(int width,
+                                                                              int height));
 
     // Makes the device texture when there is none (four attempts, the
     // texture manager drained by 25 % between them).

@@ -193,12 +193,8 @@ protected:
     RenderContext* defaultRenderContext = nullptr;
 };
 
-// Creates the platform's renderer.
-class RendererSubsystem : public Velk::SubsystemBase<PlatformRenderer>
-{
-public:
-    PlatformRenderer* Create() override;
-};
+// Creates the platform's renderer (platform/gl installs it).
+using RendererSubsystem = Velk::SubsystemBase<PlatformRenderer>;
 
 extern RendererSubsystem gRendererSubsystem;
 // The renderer the application created through gRendererSubsystem; null

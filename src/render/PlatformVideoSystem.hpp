@@ -30,12 +30,8 @@ protected:
     std::vector<std::unique_ptr<VideoDevice>> devices;
 };
 
-// Creates the platform's video system.
-class VideoSubsystem : public Velk::SubsystemBase<PlatformVideoSystem>
-{
-public:
-    PlatformVideoSystem* Create() override;
-};
+// Creates the platform's video system (platform/sdl installs it).
+using VideoSubsystem = Velk::SubsystemBase<PlatformVideoSystem>;
 
 extern VideoSubsystem gVideoSubsystem;
 // The system the application created through gVideoSubsystem; null before

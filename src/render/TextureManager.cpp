@@ -1,6 +1,5 @@
 #include "render/TextureManager.hpp"
 
-#include "app/FileAttributes.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
@@ -11,6 +10,7 @@
 #include "files/FileConstants.hpp"
 #include "files/FileStream.hpp"
 #include "files/PathUtils.hpp"
+#include "objects/FileAttributes.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/ManagedTexture.hpp"
 #include "render/MemoryTexture.hpp"

@@ -1,12 +1,22 @@
 #include "runner/EngineServices.hpp"
 
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 #include "files/ProfileSystem.hpp"
+#include "platform/gl/GLPlatform.hpp"
+#include "platform/posix/PosixPlatform.hpp"
+#include "platform/sdl/SdlPlatform.hpp"
 
 namespace Velk
 {
+
+void InstallPlatform()
+{
+    Posix::InstallPlatform();
+    Sdl::InstallPlatform();
+    GL::InstallPlatform();
+}
 
 void CreateEngineServices()
 {

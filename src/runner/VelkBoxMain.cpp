@@ -1,7 +1,6 @@
 #include "runner/VelkBoxMain.hpp"
 
 #include "app/Application.hpp"
-#include "app/FileAttributes.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
@@ -9,6 +8,7 @@
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "objects/FileAttributes.hpp"
 #include "script/ScriptApi.hpp"
 #include "script/ScriptProfiler.hpp"
 #include "script/ScriptState.hpp"

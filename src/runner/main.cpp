@@ -132,6 +132,7 @@ int HandleCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    Velk::InstallPlatform();
     int early = HandleCommandLine(argc, argv);
     if (early >= 0)
         return early;

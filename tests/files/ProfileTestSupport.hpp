@@ -3,7 +3,7 @@
 // without going through the engine.
 #pragma once
 
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
 #include "files/MemoryStream.hpp"
 #include "platform/posix/ProfileSystem.hpp"
 

@@ -3,12 +3,12 @@
 // from the PNG files beside them, each frame read back and compared with a
 // reference image and at a few telling pixels. Also the hit tests that read
 // texels.
-#include "app/FileAttributes.hpp"
 #include "files/BundleSystem.hpp"
 #include "graphics/Image.hpp"
 #include "graphics/NineGrid.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
+#include "objects/FileAttributes.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
 #include "render/HitMaskTexture.hpp"
 #include "render/ManagedTexture.hpp"

@@ -3,9 +3,9 @@
 // the budget, least-recently-used unloading, preloading on the worker thread
 // and the rules of its destruction.
 #include "render/TextureManager.hpp"
-#include "app/FileAttributes.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/DataUtils.hpp"
+#include "objects/FileAttributes.hpp"
 #include "platform/gl/GLPlainTexture.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
 #include "render/BlendMode.hpp"

@@ -15,6 +15,7 @@
 #include "files/FileSystem.hpp"
 #include "files/PackedBundle.hpp"
 #include "files/PlainBundle.hpp"
+#include "platform/posix/PosixPlatform.hpp"
 
 #include <algorithm>
 #include <cstdio>
@@ -229,6 +230,7 @@ int Extract(const std::string& file, const std::string& destination)
 
 int main(int argc, char** argv)
 {
+    Velk::Posix::InstallPlatform();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0))
     {
         PrintUsage(stdout);

@@ -8,21 +8,6 @@
 #include <algorithm>
 #include <vector>
 
-namespace Velk
-{
-
-std::unique_ptr<PlainTexture> PlainTexture::Create()
-{
-    return std::make_unique<GL::GLPlainTexture>();
-}
-
-std::unique_ptr<RenderTargetTexture> RenderTargetTexture::Create(int width, int height)
-{
-    return std::make_unique<GL::GLManagedRenderTarget>(width, height);
-}
-
-} // namespace Velk
-
 namespace Velk::GL
 {
 

@@ -15,11 +15,6 @@
 
 using namespace Velk;
 
-PlatformRenderer* RendererSubsystem::Create()
-{
-    return new GLRenderer();
-}
-
 namespace
 {
 

@@ -18,16 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace Velk
-{
-
-FileSystem* FileSystem::GetInstance()
-{
-    return SubSystemSingleton<FileSystem, Posix::FileSystem>::GetInstance();
-}
-
-} // namespace Velk
-
 namespace Velk::Posix
 {
 

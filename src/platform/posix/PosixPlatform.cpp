@@ -1,6 +1,17 @@
 // Operating-system services of the core over POSIX: the debugger channel is
 // standard error, time is CLOCK_MONOTONIC, the executable is /proc/self/exe.
+// InstallPlatform hands them to the core with the locks, threads, file
+// system and profile system of this library.
+#include "platform/posix/PosixPlatform.hpp"
+
+#include "core/CoreUtils.hpp"
 #include "core/Platform.hpp"
+#include "platform/posix/CriticalSection.hpp"
+#include "platform/posix/FastMutex.hpp"
+#include "platform/posix/FileSystem.hpp"
+#include "platform/posix/Mutex.hpp"
+#include "platform/posix/ProfileSystem.hpp"
+#include "platform/posix/Thread.hpp"
 
 #include <cerrno>
 #include <climits>
@@ -10,7 +21,10 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
-namespace Velk::Platform
+namespace Velk::Posix
+{
+
+namespace
 {
 
 void WriteDebugText(const char* text, size_t length)
@@ -57,13 +71,6 @@ void Sleep(uint32_t milliseconds)
     }
 }
 
-void PauseProcessor()
-{
-#if defined(__x86_64__) || defined(__i386__)
-    __builtin_ia32_pause();
-#endif
-}
-
 uint32_t GetMsecCount()
 {
     timespec now{};
@@ -97,4 +104,32 @@ bool ChangeDirectory(const char* path)
     return ::chdir(path) == 0;
 }
 
-} // namespace Velk::Platform
+} // namespace
+
+void InstallPlatform()
+{
+    Platform::Functions functions;
+    functions.writeDebugText = &WriteDebugText;
+    functions.terminateProcess = &TerminateProcess;
+    functions.getCurrentThreadId = &GetCurrentThreadId;
+    functions.sleep = &Sleep;
+    functions.getMsecCount = &GetMsecCount;
+    functions.getPerformanceCounter = &GetPerformanceCounter;
+    functions.getPerformanceFrequency = &GetPerformanceFrequency;
+    functions.getExecutablePath = &GetExecutablePath;
+    functions.changeDirectory = &ChangeDirectory;
+    functions.createMutex = [](const char* name) -> std::unique_ptr<Velk::Mutex>
+    { return std::make_unique<Mutex>(name); };
+    functions.createFastMutex = []() -> std::unique_ptr<Velk::Mutex>
+    { return std::make_unique<FastMutex>(); };
+    functions.createCriticalSection = []() -> std::unique_ptr<Velk::CriticalSection>
+    { return std::make_unique<CriticalSection>(); };
+    functions.createThread = [](Velk::Thread& owner) -> std::unique_ptr<Detail::PlatformThread>
+    { return std::make_unique<Thread>(owner); };
+    Platform::Install(functions);
+
+    PlatformSingleton<Velk::FileSystem>::Install<FileSystem>();
+    PlatformSingleton<Velk::ProfileSystem>::Install<ProfileSystem>();
+}
+
+} // namespace Velk::Posix

@@ -1,9 +1,9 @@
 #include "platform/posix/ProfileSystem.hpp"
 
-#include "app/VarManager.hpp"
 #include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
+#include "core/VarManager.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
 #include "files/Stream.hpp"
@@ -16,16 +16,6 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
-
-namespace Velk
-{
-
-ProfileSystem* ProfileSystem::GetInstance()
-{
-    return SubSystemSingleton<ProfileSystem, Posix::ProfileSystem>::GetInstance();
-}
-
-} // namespace Velk
 
 namespace Velk::Posix
 {

@@ -8,16 +8,6 @@
 #include <algorithm>
 #include <sys/resource.h>
 
-namespace Velk
-{
-
-std::unique_ptr<Detail::PlatformThread> Detail::PlatformThread::Create(Velk::Thread& owner)
-{
-    return std::make_unique<Posix::Thread>(owner);
-}
-
-} // namespace Velk
-
 namespace Velk::Posix
 {
 

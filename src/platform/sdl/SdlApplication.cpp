@@ -15,16 +15,6 @@
 namespace Velk
 {
 
-Application* Application::GetInstance()
-{
-    return SubSystemSingleton<Application, Sdl::Application>::GetInstance();
-}
-
-bool Application::IsAlive()
-{
-    return SubSystemSingleton<Application, Sdl::Application>::IsAlive();
-}
-
 namespace Sdl
 {
 

@@ -1,12 +1,12 @@
 #include "platform/sdl/SdlGameRenderWindow.hpp"
 
-#include "app/VarManager.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/IntVector2.hpp"
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
 #include "core/Studio.hpp"
+#include "core/VarManager.hpp"
 #include "platform/sdl/SdlVideoMode.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
@@ -15,11 +15,6 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-
-GameRenderWindow* GameRenderWindowSubsystem::Create()
-{
-    return new Velk::Sdl::SdlGameRenderWindow();
-}
 
 namespace Velk::Sdl
 {

@@ -2,6 +2,8 @@
 // the box itself appears only when a real display can show it, so automated
 // runs (no display, SDL's dummy or offscreen video driver, or
 // VELKBOX_NO_DIALOGS=1) never wait for a click.
+#include "platform/sdl/SdlPlatform.hpp"
+
 #include "core/Platform.hpp"
 
 #include <SDL.h>
@@ -9,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace Velk::Platform
+namespace Velk::Sdl
 {
 
 namespace
@@ -36,14 +38,15 @@ bool CanShowDialogs()
 
 } // namespace
 
-void ShowMessageBox(const char* text, const char* caption, MessageIcon icon)
+void ShowMessageBox(const char* text, const char* caption, Platform::MessageIcon icon)
 {
     std::string line = std::string("[") + caption + "] " + text + "\n";
-    WriteDebugText(line.data(), line.size());
+    Platform::WriteDebugText(line.data(), line.size());
     if (!CanShowDialogs())
         return;
-    Uint32 flags = icon == MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
+    Uint32 flags =
+        icon == Platform::MessageIcon::Error ? SDL_MESSAGEBOX_ERROR : SDL_MESSAGEBOX_WARNING;
     SDL_ShowSimpleMessageBox(flags, caption, text, nullptr);
 }
 
-} // namespace Velk::Platform
+} // namespace Velk::Sdl

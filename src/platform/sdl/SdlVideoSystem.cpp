@@ -7,11 +7,6 @@
 #include <SDL.h>
 #include <vector>
 
-PlatformVideoSystem* VideoSubsystem::Create()
-{
-    return new Velk::Sdl::SdlVideoSystem();
-}
-
 namespace Velk::Sdl
 {
 

@@ -6,9 +6,9 @@
 #pragma once
 
 #include "ReferenceImage.hpp"
-#include "app/VarManager.hpp"
 #include "core/Color.hpp"
 #include "core/Exception.hpp"
+#include "core/VarManager.hpp"
 #include "platform/gl/GLRenderer.hpp"
 #include "platform/gl/GLTexture.hpp"
 #include "render/GameRenderWindow.hpp"

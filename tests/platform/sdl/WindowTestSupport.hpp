@@ -6,7 +6,7 @@
 // windowed position starts unset in each.
 #pragma once
 
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
 #include "platform/sdl/SdlGameRenderWindow.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/PlatformVideoSystem.hpp"

@@ -4,7 +4,7 @@
 // scripts may use any.
 #pragma once
 
-#include "app/VarType.hpp"
+#include "core/VarType.hpp"
 
 #include <cstdint>
 #include <map>

@@ -1,4 +1,4 @@
-#include "app/FileAttributes.hpp"
+#include "objects/FileAttributes.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/FileConstants.hpp"
 #include "files/PackedBundle.hpp"

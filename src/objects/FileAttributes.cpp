@@ -1,4 +1,4 @@
-#include "app/FileAttributes.hpp"
+#include "objects/FileAttributes.hpp"
 
 #include "core/StringUtils.hpp"
 #include "files/BundleSystem.hpp"

@@ -1,4 +1,4 @@
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
 #include "core/Exception.hpp"
 
 #include <gtest/gtest.h>
