@@ -24,6 +24,9 @@
 #include "render/VelkRenderContext.hpp"
 #include "scene/Actor.hpp"
 
+#include <cstdio>
+#include <vector>
+
 namespace Velk
 {
 
@@ -46,6 +49,21 @@ const char* const kDictionaryFile = "Dictionary.txt";
 // The runner's frame limit and screenshot.
 int frameLimit = 0;
 std::string screenshotPath;
+std::string frameTimesPath;
+std::vector<double> frameTimes;
+
+void WriteFrameTimes()
+{
+    std::FILE* file = std::fopen(frameTimesPath.c_str(), "w");
+    if (!file)
+    {
+        DebugWarning(Sprintf("Cannot write the frame times \"%s\"\n", frameTimesPath.c_str()));
+        return;
+    }
+    for (double milliseconds : frameTimes)
+        std::fprintf(file, "%.4f\n", milliseconds);
+    std::fclose(file);
+}
 
 void MediaCallback(void* argument)
 {
@@ -68,6 +86,8 @@ Application::Application()
 Application::~Application()
 {
     SetExceptionCallback(nullptr);
+    if (!frameTimesPath.empty())
+        WriteFrameTimes();
     if (FileSystem* fileSystem = FileSystem::GetInstance();
         fileSystem->GetMediaCallback() == &MediaCallback)
         fileSystem->SetMediaCallback(nullptr, nullptr);
@@ -247,6 +267,8 @@ void Application::Update()
 {
     RequireInitialized();
     timeDelta = std::min(frameTimer.GetElapsedMilliseconds(), maxTimeDelta);
+    if (!frameTimesPath.empty())
+        frameTimes.push_back(frameTimer.GetLastFrameMilliseconds());
 
     const Velk::RenderContext identity;
     for (int player = 0; player < playerCount; ++player)
@@ -413,6 +435,12 @@ void Application::SetFrameLimit(int frames, const std::string& screenshot)
 {
     frameLimit = frames;
     screenshotPath = screenshot;
+}
+
+void Application::SetFrameTimesFile(const std::string& path)
+{
+    frameTimesPath = path;
+    frameTimes.clear();
 }
 
 void Application::SetClock(FrameTimer::Clock counter, FrameTimer::Clock frequency)

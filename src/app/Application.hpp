@@ -127,6 +127,10 @@ public:
     // after `frames` frames MainLoop ends, saving the last frame's image as
     // PNG when a path is given. 0 frames means no limit.
     static void SetFrameLimit(int frames, const std::string& screenshotPath);
+    // The runner's --frame-times: the frame timer's time of every frame is
+    // kept and written to the file, one line of milliseconds per frame, when
+    // the application is destroyed at exit.
+    static void SetFrameTimesFile(const std::string& path);
 
     // Replaces the frame timer's clock (tests).
     void SetClock(FrameTimer::Clock counter, FrameTimer::Clock frequency);

@@ -17,6 +17,7 @@ int FrameTimer::GetElapsedMilliseconds()
     const uint64_t ticksPerSecond = frequency();
     const uint64_t now = counter();
     const uint64_t elapsed = now - lastTicks;
+    lastElapsed = elapsed;
 
     uint64_t whole = elapsed * 1000 / ticksPerSecond;
     remainder += elapsed - whole * ticksPerSecond / 1000;
@@ -37,6 +38,11 @@ int FrameTimer::GetElapsedMilliseconds()
     else
         ++framesCounted;
     return int(whole);
+}
+
+double FrameTimer::GetLastFrameMilliseconds() const
+{
+    return double(lastElapsed) * 1000.0 / double(frequency());
 }
 
 } // namespace Velk

@@ -20,6 +20,9 @@ public:
 
     // Whole milliseconds since the previous call (or construction).
     int GetElapsedMilliseconds();
+    // The time the last GetElapsedMilliseconds measured, to the counter's
+    // precision.
+    double GetLastFrameMilliseconds() const;
     // Frames counted in the last complete second.
     int GetFramesPerSecond() const { return framesPerSecond; }
 
@@ -27,6 +30,7 @@ private:
     Clock counter;
     Clock frequency;
     uint64_t lastTicks = 0;
+    uint64_t lastElapsed = 0;
     uint64_t remainder = 0;
     // Start of the second being counted; 0 until the first frame.
     uint64_t secondStart = 0;

@@ -38,6 +38,8 @@ void PrintUsage(std::FILE* stream)
                "Options:\n"
                "  --frames N           end the main loop after N frames\n"
                "  --screenshot FILE    save the last frame as a PNG file\n"
+               "  --frame-times FILE   write every frame's time (milliseconds, one a line)\n"
+               "                       to FILE at exit\n"
                "  --help               show this text and exit\n"
                "  --version            show the version and exit\n"
                "--frames and --screenshot are for automated runs: they also turn off\n"
@@ -58,6 +60,20 @@ int ParseFrameCount(const char* text)
     if (errno != 0 || end == text || *end != '\0' || value <= 0 || value > 1000000000)
         return 0;
     return int(value);
+}
+
+// A path named from where VelkBox was started, before it enters the game's
+// directory.
+std::string FromStartDirectory(const char* path)
+{
+    std::string absolute = path;
+    if (absolute.empty() || absolute[0] != '/')
+        if (char* here = realpath(".", nullptr))
+        {
+            absolute = std::string(here) + "/" + absolute;
+            std::free(here);
+        }
+    return absolute;
 }
 
 // Returns -1 to go on, or the exit code to end with.
@@ -84,17 +100,17 @@ int HandleCommandLine(int argc, char** argv)
                 return 2;
             }
             if (!isFrames)
+                screenshot = FromStartDirectory(value);
+            continue;
+        }
+        if (std::strcmp(argv[i], "--frame-times") == 0)
+        {
+            if (i + 1 >= argc)
             {
-                // Named from where VelkBox was started, before it enters the
-                // game's directory.
-                screenshot = value;
-                if (screenshot.empty() || screenshot[0] != '/')
-                    if (char* here = realpath(".", nullptr))
-                    {
-                        screenshot = std::string(here) + "/" + screenshot;
-                        std::free(here);
-                    }
+                std::fprintf(stderr, "VelkBox: %s needs a value\n", argv[i]);
+                return 2;
             }
+            Velk::Application::SetFrameTimesFile(FromStartDirectory(argv[++i]));
             continue;
         }
         if (std::strcmp(argv[i], "--help") == 0)
