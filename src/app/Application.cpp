@@ -8,11 +8,12 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/Thread.hpp"
 #include "core/StringUtils.hpp"
+#include "core/Thread.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "graphics/Graphic.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
@@ -64,6 +65,8 @@ Application::~Application()
     listener = nullptr;
     rootScene.reset();
     cursorManager.reset();
+    if (Graphic::GetSkinActor() == skin.get())
+        Graphic::SetSkinActor(nullptr);
     skin.reset();
     // Textures live in the renderer's device: they go before it does. The
     // renderer's bound textures hold references until it lets them go.
@@ -108,8 +111,8 @@ void Application::Startup()
     // The window's drawing target becomes the renderer's default one.
     if (!gGameRenderWindow->GetRenderContext())
     {
-        ::RenderContext* target = gRenderer->CreateRenderContext(
-            gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
+        ::RenderContext* target = gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(),
+                                                                 gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
     }
@@ -122,6 +125,7 @@ void Application::Startup()
 
     rootScene = std::make_unique<RootScene>();
     skin = std::make_unique<RootScene>();
+    Graphic::SetSkinActor(skin.get());
     // The input router joins here once it exists.
     cursorManager = std::make_unique<CursorManager>(*this);
 
@@ -171,14 +175,17 @@ void Application::SetSystemCursorsEnabled(bool value)
 
 void Application::LoadSkin(const std::string& path)
 {
-    LoadSkin(ExtractBranch(path), ExtractFileName(path));
+    LoadSkin(ExtractBranch(path), ExtractFileFullName(path));
 }
 
 void Application::LoadSkin(const std::string& directory, const std::string& fileName)
 {
     RequireInitialized();
+    Graphic::SetSkinActor(nullptr);
     skin.reset();
     skin = std::make_unique<RootScene>();
+    // Graphics find their cursors in the skin even while it is being read.
+    Graphic::SetSkinActor(skin.get());
     ITextFileArchive archive(ConcatPaths(directory, fileName));
     skin->ReadFromArchive(archive);
     skin->SetBasePath(directory);
@@ -372,7 +379,7 @@ void Application::SaveScreenshot()
     if (!SavePng(screenshotPath, image.width, image.height,
                  reinterpret_cast<const uint32_t*>(image.pixels.data()), error))
         DebugWarning(Sprintf("Cannot save the screenshot \"%s\": %s\n", screenshotPath.c_str(),
-                           error.c_str()));
+                             error.c_str()));
 }
 
 void Application::OnActivate()
@@ -406,6 +413,12 @@ void Application::SetFrameLimit(int frames, const std::string& screenshot)
 void Application::SetClock(FrameTimer::Clock counter, FrameTimer::Clock frequency)
 {
     frameTimer = FrameTimer(counter, frequency);
+}
+
+ApplicationListener::~ApplicationListener()
+{
+    if (Application::IsAlive() && Application::GetInstance()->GetListener() == this)
+        Application::GetInstance()->SetListener(nullptr);
 }
 
 std::string Localize(const std::string& text)
