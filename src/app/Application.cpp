@@ -400,8 +400,68 @@ void Application::OnCloseRequest()
 
 void Application::OnException(const std::string& report)
 {
+    if (std::this_thread::get_id() != mainThread)
+    {
+        HoldForeignReport(report);
+        return;
+    }
     if (listener)
         listener->OnException(report);
+}
+
+void Application::HoldForeignReport(const std::string& report)
+{
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        if (!takingForeignReports)
+            return;
+        ticket = ++foreignReportTickets;
+        foreignReports.push_back(ForeignReport{ticket, report});
+    }
+    // The main loop passes every few milliseconds; one that does not come by
+    // is stuck, perhaps on a lock this thread holds, or busy loading.
+    constexpr uint32_t patience = 5000;
+    const uint32_t start = Platform::GetMsecCount();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(foreignReportsLock);
+            auto held = std::find_if(foreignReports.begin(), foreignReports.end(),
+                                     [&](const ForeignReport& r) { return r.ticket == ticket; });
+            if (held == foreignReports.end())
+                break;
+            if (Platform::GetMsecCount() - start >= patience)
+            {
+                foreignReports.erase(held);
+                return;
+            }
+        }
+        Platform::Sleep(1);
+    }
+    // Taken: the main thread ends the process.
+    for (;;)
+        Platform::Sleep(1000);
+}
+
+void Application::SetTakingForeignReports(bool value)
+{
+    std::lock_guard<std::mutex> lock(foreignReportsLock);
+    takingForeignReports = value;
+}
+
+void Application::RaiseForeignReport()
+{
+    std::string report;
+    {
+        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        if (foreignReports.empty())
+            return;
+        report = foreignReports.front().text;
+        foreignReports.erase(foreignReports.begin());
+    }
+    // Raised again as it stands, here, where the listener may run.
+    VELK_PANIC("<" + report);
 }
 
 void Application::SetFrameLimit(int frames, const std::string& screenshot)

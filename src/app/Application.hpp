@@ -19,7 +19,10 @@
 #include "core/Vector2.hpp"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Velk
 {
@@ -107,6 +110,12 @@ public:
     // frame is drawn (frames check for themselves).
     void CheckMediaErrorFromCallback();
     // A failure report, before the process ends: the listener hears it.
+    // Scripts run on the main thread only, so a report raised on another
+    // thread is held for the main loop, which raises it again at its next
+    // pass (the listener hears it there) and so ends the process; the
+    // reporting thread waits meanwhile. With no main loop running, or one
+    // that does not come by within a few seconds, the reporting thread ends
+    // the process itself and no script hears the report.
     void OnException(const std::string& report);
 
     // The operating-system cursor from a texture file (RGBA8) with its hot
@@ -144,6 +153,10 @@ protected:
     // When the loop ended before the runner's screenshot was taken (the game
     // ended between frames), one more frame is drawn for it.
     void FinishScreenshot();
+    // The main loop takes reports of other threads from its start until it
+    // ends; each pass raises the first one held (which does not return).
+    void SetTakingForeignReports(bool value);
+    void RaiseForeignReport();
 
     bool active = true;
 
@@ -154,6 +167,7 @@ private:
     void DrawStatistics();
     void RequireInitialized() const;
     void SaveScreenshot();
+    void HoldForeignReport(const std::string& report);
 
     std::unique_ptr<CursorManager> cursorManager;
     std::unique_ptr<RootScene> skin;
@@ -174,6 +188,17 @@ private:
     Vector2 pointerPositions[playerCount];
     int framesRun = 0;
     bool screenshotSaved = false;
+    // The thread that made the application runs the scripts.
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex foreignReportsLock;
+    struct ForeignReport
+    {
+        uint64_t ticket;
+        std::string text;
+    };
+    std::vector<ForeignReport> foreignReports;
+    uint64_t foreignReportTickets = 0;
+    bool takingForeignReports = false;
 };
 
 } // namespace Velk

@@ -1,12 +1,12 @@
 #include "platform/sdl/SdlApplication.hpp"
 
 #include "core/CoreUtils.hpp"
+#include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "core/StringUtils.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
-#include "core/Debug.hpp"
-#include "core/StringUtils.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
 
@@ -41,8 +41,10 @@ Application::~Application()
 int Application::MainLoop()
 {
     SetSystemCursor(std::string(), 0, 0);
+    SetTakingForeignReports(true);
     while (!IsTerminating())
     {
+        RaiseForeignReport();
         switch (PumpMessage(*this))
         {
         case PUMP_QUIT:
@@ -57,6 +59,8 @@ int Application::MainLoop()
             break;
         }
     }
+    SetTakingForeignReports(false);
+    RaiseForeignReport();
     FinishScreenshot();
     return 0;
 }
@@ -109,8 +113,8 @@ void Application::SetSystemCursor(const std::string& textureFile, int x, int y)
         {
             // One transparent pixel.
             uint32_t pixel = 0;
-            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4,
-                                                                      SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* surface =
+                SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
             VELK_ASSERT_MSG(surface != nullptr, "CreateBitmap() failed");
             blankCursor = SDL_CreateColorCursor(surface, 0, 0);
             SDL_FreeSurface(surface);
