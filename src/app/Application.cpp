@@ -41,6 +41,18 @@ void MediaCallback(void* argument)
     static_cast<Application*>(argument)->CheckMediaErrorFromCallback();
 }
 
+// A side below one pixel would make the root scene's scale zero or
+// infinite; such a side becomes 1, with a warning.
+IntVector2 AtLeastOnePixel(const IntVector2& resolution, const char* operation)
+{
+    if (resolution.x >= 1 && resolution.y >= 1)
+        return resolution;
+    const IntVector2 clamped(std::max(resolution.x, 1), std::max(resolution.y, 1));
+    DebugWarning(Sprintf("Application::%s(): %dx%d has no area; %dx%d is used instead\n", operation,
+                         resolution.x, resolution.y, clamped.x, clamped.y));
+    return clamped;
+}
+
 void ForwardException(const std::string& report)
 {
     if (Application::IsAlive())
@@ -145,11 +157,12 @@ void Application::RequireInitialized() const
 
 void Application::SetBaseResolution(const IntVector2& resolution)
 {
-    baseResolution = resolution;
+    baseResolution = AtLeastOnePixel(resolution, "SetBaseResolution");
 }
 
-void Application::SetWindowResolution(const IntVector2& resolution)
+void Application::SetWindowResolution(const IntVector2& requested)
 {
+    const IntVector2 resolution = AtLeastOnePixel(requested, "SetWindowResolution");
     CheckedService(gGameRenderWindow).SetResolution(resolution.x, resolution.y, fullScreen);
     windowResolution = resolution;
     const float scale = float(resolution.y) / float(baseResolution.y);

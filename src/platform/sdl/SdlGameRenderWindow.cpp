@@ -100,8 +100,17 @@ SdlGameRenderWindow::~SdlGameRenderWindow()
 void SdlGameRenderWindow::Create()
 {
     VarManager& settings = *VarManager::GetInstance();
-    const int width = settings.GetAsInteger("RenderWidth");
-    const int height = settings.GetAsInteger("RenderHeight");
+    int width = settings.GetAsInteger("RenderWidth");
+    int height = settings.GetAsInteger("RenderHeight");
+    // A window has at least one pixel each way.
+    if (width < 1 || height < 1)
+    {
+        DebugWarning(Sprintf("GameRenderWindowSubsystem: RenderWidth and RenderHeight (%ix%i) "
+                             "have no area; %ix%i is used instead\n",
+                             width, height, std::max(width, 1), std::max(height, 1)));
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+    }
     const bool wantFullScreen = settings.GetAsInteger("RenderFullscreen") == 1;
     OpenWindow(width, height);
     SetResolution(width, height, wantFullScreen);
