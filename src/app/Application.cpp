@@ -127,6 +127,9 @@ void Application::Startup()
                                                                  gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
+        // The window may have another size than its drawable first told.
+        gRenderer->OnWindowResize(gGameRenderWindow->GetWidth(), gGameRenderWindow->GetHeight(),
+                                  gGameRenderWindow->IsFullScreen());
     }
     // The font system joins here once it exists. The texture manager (made
     // on first use, so that runs without a window start no preloading
@@ -165,9 +168,18 @@ void Application::SetWindowResolution(const IntVector2& requested)
     const IntVector2 resolution = AtLeastOnePixel(requested, "SetWindowResolution");
     CheckedService(gGameRenderWindow).SetResolution(resolution.x, resolution.y, fullScreen);
     windowResolution = resolution;
-    const float scale = float(resolution.y) / float(baseResolution.y);
+    FollowWindowSize();
+}
+
+void Application::FollowWindowSize()
+{
+    const GameRenderWindow& window = CheckedService(gGameRenderWindow);
+    windowSize = IntVector2(std::max(window.GetWidth(), 1), std::max(window.GetHeight(), 1));
+    if (!rootScene)
+        return;
+    const float scale = float(windowSize.y) / float(baseResolution.y);
     rootScene->SetScale(Vector2(scale, scale));
-    rootScene->SetSize(Vector2(float(resolution.x) / scale, float(baseResolution.y)));
+    rootScene->SetSize(Vector2(float(windowSize.x) / scale, float(baseResolution.y)));
 }
 
 void Application::SetFullScreen(bool value)
@@ -297,7 +309,7 @@ void Application::Render()
     // and dropped after it is shown.
     cursorManager->AcquireResources();
     rootScene->AcquireResources();
-    renderer.SetProjection2D(0, 0, float(windowResolution.x), float(windowResolution.y));
+    renderer.SetProjection2D(0, 0, float(windowSize.x), float(windowSize.y));
     renderer.BeginFrame();
     renderer.ClearScreen(Color(0xFF000000));
     rootScene->RenderInContext(Velk::RenderContext());

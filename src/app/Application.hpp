@@ -58,9 +58,15 @@ public:
     void SetBaseResolution(const IntVector2& resolution);
     IntVector2 GetBaseResolution() const { return baseResolution; }
     // Resizes the window, then scales the root scene to keep the base height:
-    // its width follows the window's aspect.
+    // its width follows the window's aspect. The scene is fitted to the size
+    // the window really took, which a full-screen mode or a window manager
+    // may make another than the one asked for.
     void SetWindowResolution(const IntVector2& resolution);
+    // The resolution last asked for (full screen switches keep it).
     IntVector2 GetWindowResolution() const { return windowResolution; }
+    // The size the window's drawing area really has, which frames are drawn
+    // for.
+    IntVector2 GetWindowSize() const { return windowSize; }
 
     // Replaces the skin scene with the one read from the file; its base path
     // is the file's directory (the given directory in the second form).
@@ -156,6 +162,9 @@ protected:
     // The main loop takes reports of other threads from its start until it
     // ends; each pass raises the first one held (which does not return).
     void SetTakingForeignReports(bool value);
+    // The window's size changed (asked for or not): the root scene is fitted
+    // to the size it has now.
+    void FollowWindowSize();
     void RaiseForeignReport();
 
     bool active = true;
@@ -180,6 +189,7 @@ private:
     bool hideLocalizedTexts = false;
     IntVector2 baseResolution;
     IntVector2 windowResolution;
+    IntVector2 windowSize;
     bool renderStarted = false;
     bool deviceListChanged = false;
     bool initialized = false;

@@ -5,6 +5,7 @@
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
+#include "platform/sdl/SdlGameRenderWindow.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "render/ImageDecoders.hpp"
@@ -155,6 +156,10 @@ bool Application::HandleWindowMessage(const WindowMessage& message)
         return true;
     case WINDOW_MESSAGE_MOVE_SIZE_END:
         CheckedService(gGameRenderWindow).OnMoveSizeEnd();
+        return false;
+    case WINDOW_MESSAGE_SIZE:
+        static_cast<SdlGameRenderWindow&>(CheckedService(gGameRenderWindow)).OnSizeChanged();
+        FollowWindowSize();
         return false;
     case WINDOW_MESSAGE_MOUSE_MOVE:
         // Until the input system takes the pointer, the first player's

@@ -7,6 +7,7 @@
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
 #include "core/Studio.hpp"
+#include "platform/sdl/SdlDrawableSize.hpp"
 #include "platform/sdl/SdlVideoMode.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
@@ -251,11 +252,42 @@ void SdlGameRenderWindow::SetResolution(int width, int height, bool wantFullScre
 
     // The editor keeps its window as it is.
     if (!IsStudio())
+    {
         Adjust(width, height);
+        // Asking is not getting: without a window manager, or with one that
+        // decides for itself, the window may keep another size.
+        ReadDrawableSize();
+    }
 
     // The back buffer follows the window.
     if (gRenderer)
-        gRenderer->OnWindowResize(width, height, fullScreen);
+        gRenderer->OnWindowResize(GetWidth(), GetHeight(), fullScreen);
+}
+
+void SdlGameRenderWindow::OnSizeChanged()
+{
+    // The renderer hears of it even when the size is the one already read:
+    // only now has the display server given the drawable that size, and
+    // the drawing buffers follow when the renderer sets its viewport again.
+    ReadDrawableSize();
+    if (gRenderer)
+        gRenderer->OnWindowResize(GetWidth(), GetHeight(), fullScreen);
+}
+
+bool SdlGameRenderWindow::ReadDrawableSize()
+{
+    int width = 0;
+    int height = 0;
+    GetDrawableSize(window, width, height);
+    if (width < 1 || height < 1 || (width == GetWidth() && height == GetHeight()))
+        return false;
+    const int dx = width - GetWidth();
+    const int dy = height - GetHeight();
+    clientRect.right += dx;
+    clientRect.bottom += dy;
+    windowRect.right += dx;
+    windowRect.bottom += dy;
+    return true;
 }
 
 void SdlGameRenderWindow::Adjust(int width, int height)

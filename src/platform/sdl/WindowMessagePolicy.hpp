@@ -21,6 +21,9 @@ enum WindowMessageType
     WINDOW_MESSAGE_MOVE,
     // The window has come to rest on another display.
     WINDOW_MESSAGE_MOVE_SIZE_END,
+    // The window's size changed, whether asked for or not (a full-screen
+    // mode, a window manager that decides for itself).
+    WINDOW_MESSAGE_SIZE,
     WINDOW_MESSAGE_KEY_DOWN,
     WINDOW_MESSAGE_KEY_UP,
     // One byte of the UTF-8 text typed: a character of several bytes arrives
