@@ -8,8 +8,8 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/StringUtils.hpp"
 #include "core/Thread.hpp"
+#include "core/StringUtils.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
@@ -123,8 +123,8 @@ void Application::Startup()
     // The window's drawing target becomes the renderer's default one.
     if (!gGameRenderWindow->GetRenderContext())
     {
-        ::RenderContext* target = gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(),
-                                                                 gGameRenderWindow->IsFullScreen());
+        ::RenderContext* target = gRenderer->CreateRenderContext(
+            gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
         // The window may have another size than its drawable first told.
@@ -404,7 +404,7 @@ void Application::SaveScreenshot()
     if (!SavePng(screenshotPath, image.width, image.height,
                  reinterpret_cast<const uint32_t*>(image.pixels.data()), error))
         DebugWarning(Sprintf("Cannot save the screenshot \"%s\": %s\n", screenshotPath.c_str(),
-                             error.c_str()));
+                           error.c_str()));
 }
 
 void Application::OnActivate()

@@ -266,11 +266,7 @@ void SdlGameRenderWindow::SetResolution(int width, int height, bool wantFullScre
 
 void SdlGameRenderWindow::OnSizeChanged()
 {
-    // The renderer hears of it even when the size is the one already read:
-    // only now has the display server given the drawable that size, and
-    // the drawing buffers follow when the renderer sets its viewport again.
-    ReadDrawableSize();
-    if (gRenderer)
+    if (ReadDrawableSize() && gRenderer)
         gRenderer->OnWindowResize(GetWidth(), GetHeight(), fullScreen);
 }
 

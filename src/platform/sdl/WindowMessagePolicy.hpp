@@ -40,7 +40,8 @@ enum WindowMessageType
 struct WindowMessage
 {
     WindowMessageType type = WINDOW_MESSAGE_CLOSE;
-    // Position for moves, pointer and buttons; steps for the wheel.
+    // Position for moves, pointer and buttons; steps for the wheel; the new
+    // size for size changes.
     int32_t x = 0;
     int32_t y = 0;
     bool active = false;
