@@ -7,7 +7,7 @@ set -eu
 PACKAGES="
 cmake ninja-build pkg-config g++ make
 liblua5.1-0-dev libtolua++5.1-dev
-libsdl2-dev libepoxy-dev libpng-dev zlib1g-dev
+libsdl2-dev libx11-dev libepoxy-dev libpng-dev zlib1g-dev
 libtheora-dev libogg-dev libsndfile1-dev
 libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev

@@ -14,6 +14,7 @@
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "graphics/Graphic.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
@@ -70,6 +71,18 @@ void MediaCallback(void* argument)
     static_cast<Application*>(argument)->CheckMediaErrorFromCallback();
 }
 
+// A side below one pixel would make the root scene's scale zero or
+// infinite; such a side becomes 1, with a warning.
+IntVector2 AtLeastOnePixel(const IntVector2& resolution, const char* operation)
+{
+    if (resolution.x >= 1 && resolution.y >= 1)
+        return resolution;
+    const IntVector2 clamped(std::max(resolution.x, 1), std::max(resolution.y, 1));
+    DebugWarning(Sprintf("Application::%s(): %dx%d has no area; %dx%d is used instead\n", operation,
+                         resolution.x, resolution.y, clamped.x, clamped.y));
+    return clamped;
+}
+
 void ForwardException(const std::string& report)
 {
     if (Application::IsAlive())
@@ -96,6 +109,8 @@ Application::~Application()
     listener = nullptr;
     rootScene.reset();
     cursorManager.reset();
+    if (Graphic::GetSkinActor() == skin.get())
+        Graphic::SetSkinActor(nullptr);
     skin.reset();
     // Textures live in the renderer's device: they go before it does. The
     // renderer's bound textures hold references until it lets them go.
@@ -144,6 +159,9 @@ void Application::Startup()
             gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
+        // The window may have another size than its drawable first told.
+        gRenderer->OnWindowResize(gGameRenderWindow->GetWidth(), gGameRenderWindow->GetHeight(),
+                                  gGameRenderWindow->IsFullScreen());
     }
     // The font system joins here once it exists. The texture manager (made
     // on first use, so that runs without a window start no preloading
@@ -154,6 +172,7 @@ void Application::Startup()
 
     rootScene = std::make_unique<RootScene>();
     skin = std::make_unique<RootScene>();
+    Graphic::SetSkinActor(skin.get());
     // The input router joins here once it exists.
     cursorManager = std::make_unique<CursorManager>(*this);
 
@@ -173,16 +192,26 @@ void Application::RequireInitialized() const
 
 void Application::SetBaseResolution(const IntVector2& resolution)
 {
-    baseResolution = resolution;
+    baseResolution = AtLeastOnePixel(resolution, "SetBaseResolution");
 }
 
-void Application::SetWindowResolution(const IntVector2& resolution)
+void Application::SetWindowResolution(const IntVector2& requested)
 {
+    const IntVector2 resolution = AtLeastOnePixel(requested, "SetWindowResolution");
     CheckedService(gGameRenderWindow).SetResolution(resolution.x, resolution.y, fullScreen);
     windowResolution = resolution;
-    const float scale = float(resolution.y) / float(baseResolution.y);
+    FollowWindowSize();
+}
+
+void Application::FollowWindowSize()
+{
+    const GameRenderWindow& window = CheckedService(gGameRenderWindow);
+    windowSize = IntVector2(std::max(window.GetWidth(), 1), std::max(window.GetHeight(), 1));
+    if (!rootScene)
+        return;
+    const float scale = float(windowSize.y) / float(baseResolution.y);
     rootScene->SetScale(Vector2(scale, scale));
-    rootScene->SetSize(Vector2(float(resolution.x) / scale, float(baseResolution.y)));
+    rootScene->SetSize(Vector2(float(windowSize.x) / scale, float(baseResolution.y)));
 }
 
 void Application::SetFullScreen(bool value)
@@ -203,14 +232,17 @@ void Application::SetSystemCursorsEnabled(bool value)
 
 void Application::LoadSkin(const std::string& path)
 {
-    LoadSkin(ExtractBranch(path), ExtractFileName(path));
+    LoadSkin(ExtractBranch(path), ExtractFileFullName(path));
 }
 
 void Application::LoadSkin(const std::string& directory, const std::string& fileName)
 {
     RequireInitialized();
+    Graphic::SetSkinActor(nullptr);
     skin.reset();
     skin = std::make_unique<RootScene>();
+    // Graphics find their cursors in the skin even while it is being read.
+    Graphic::SetSkinActor(skin.get());
     ITextFileArchive archive(ConcatPaths(directory, fileName));
     skin->ReadFromArchive(archive);
     skin->SetBasePath(directory);
@@ -311,7 +343,7 @@ void Application::Render()
     // and dropped after it is shown.
     cursorManager->AcquireResources();
     rootScene->AcquireResources();
-    renderer.SetProjection2D(0, 0, float(windowResolution.x), float(windowResolution.y));
+    renderer.SetProjection2D(0, 0, float(windowSize.x), float(windowSize.y));
     renderer.BeginFrame();
     renderer.ClearScreen(Color(0xFF000000));
     rootScene->RenderInContext(Velk::RenderContext());
@@ -427,8 +459,68 @@ void Application::OnCloseRequest()
 
 void Application::OnException(const std::string& report)
 {
+    if (std::this_thread::get_id() != mainThread)
+    {
+        HoldForeignReport(report);
+        return;
+    }
     if (listener)
         listener->OnException(report);
+}
+
+void Application::HoldForeignReport(const std::string& report)
+{
+    uint64_t ticket = 0;
+    {
+        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        if (!takingForeignReports)
+            return;
+        ticket = ++foreignReportTickets;
+        foreignReports.push_back(ForeignReport{ticket, report});
+    }
+    // The main loop passes every few milliseconds; one that does not come by
+    // is stuck, perhaps on a lock this thread holds, or busy loading.
+    constexpr uint32_t patience = 5000;
+    const uint32_t start = Platform::GetMsecCount();
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock(foreignReportsLock);
+            auto held = std::find_if(foreignReports.begin(), foreignReports.end(),
+                                     [&](const ForeignReport& r) { return r.ticket == ticket; });
+            if (held == foreignReports.end())
+                break;
+            if (Platform::GetMsecCount() - start >= patience)
+            {
+                foreignReports.erase(held);
+                return;
+            }
+        }
+        Platform::Sleep(1);
+    }
+    // Taken: the main thread ends the process.
+    for (;;)
+        Platform::Sleep(1000);
+}
+
+void Application::SetTakingForeignReports(bool value)
+{
+    std::lock_guard<std::mutex> lock(foreignReportsLock);
+    takingForeignReports = value;
+}
+
+void Application::RaiseForeignReport()
+{
+    std::string report;
+    {
+        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        if (foreignReports.empty())
+            return;
+        report = foreignReports.front().text;
+        foreignReports.erase(foreignReports.begin());
+    }
+    // Raised again as it stands, here, where the listener may run.
+    VELK_PANIC("<" + report);
 }
 
 void Application::SetFrameLimit(int frames, const std::string& screenshot)
@@ -446,6 +538,12 @@ void Application::SetFrameTimesFile(const std::string& path)
 void Application::SetClock(FrameTimer::Clock counter, FrameTimer::Clock frequency)
 {
     frameTimer = FrameTimer(counter, frequency);
+}
+
+ApplicationListener::~ApplicationListener()
+{
+    if (Application::IsAlive() && Application::GetInstance()->GetListener() == this)
+        Application::GetInstance()->SetListener(nullptr);
 }
 
 std::string Localize(const std::string& text)

@@ -19,7 +19,10 @@
 #include "core/Vector2.hpp"
 
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace Velk
 {
@@ -55,9 +58,15 @@ public:
     void SetBaseResolution(const IntVector2& resolution);
     IntVector2 GetBaseResolution() const { return baseResolution; }
     // Resizes the window, then scales the root scene to keep the base height:
-    // its width follows the window's aspect.
+    // its width follows the window's aspect. The scene is fitted to the size
+    // the window really took, which a full-screen mode or a window manager
+    // may make another than the one asked for.
     void SetWindowResolution(const IntVector2& resolution);
+    // The resolution last asked for (full screen switches keep it).
     IntVector2 GetWindowResolution() const { return windowResolution; }
+    // The size the window's drawing area really has, which frames are drawn
+    // for.
+    IntVector2 GetWindowSize() const { return windowSize; }
 
     // Replaces the skin scene with the one read from the file; its base path
     // is the file's directory (the given directory in the second form).
@@ -107,6 +116,12 @@ public:
     // frame is drawn (frames check for themselves).
     void CheckMediaErrorFromCallback();
     // A failure report, before the process ends: the listener hears it.
+    // Scripts run on the main thread only, so a report raised on another
+    // thread is held for the main loop, which raises it again at its next
+    // pass (the listener hears it there) and so ends the process; the
+    // reporting thread waits meanwhile. With no main loop running, or one
+    // that does not come by within a few seconds, the reporting thread ends
+    // the process itself and no script hears the report.
     void OnException(const std::string& report);
 
     // The operating-system cursor from a texture file (RGBA8) with its hot
@@ -148,6 +163,13 @@ protected:
     // When the loop ended before the runner's screenshot was taken (the game
     // ended between frames), one more frame is drawn for it.
     void FinishScreenshot();
+    // The main loop takes reports of other threads from its start until it
+    // ends; each pass raises the first one held (which does not return).
+    void SetTakingForeignReports(bool value);
+    // The window's size changed (asked for or not): the root scene is fitted
+    // to the size it has now.
+    void FollowWindowSize();
+    void RaiseForeignReport();
 
     bool active = true;
 
@@ -158,6 +180,7 @@ private:
     void DrawStatistics();
     void RequireInitialized() const;
     void SaveScreenshot();
+    void HoldForeignReport(const std::string& report);
 
     std::unique_ptr<CursorManager> cursorManager;
     std::unique_ptr<RootScene> skin;
@@ -170,6 +193,7 @@ private:
     bool hideLocalizedTexts = false;
     IntVector2 baseResolution;
     IntVector2 windowResolution;
+    IntVector2 windowSize;
     bool renderStarted = false;
     bool deviceListChanged = false;
     bool initialized = false;
@@ -178,6 +202,17 @@ private:
     Vector2 pointerPositions[playerCount];
     int framesRun = 0;
     bool screenshotSaved = false;
+    // The thread that made the application runs the scripts.
+    std::thread::id mainThread = std::this_thread::get_id();
+    std::mutex foreignReportsLock;
+    struct ForeignReport
+    {
+        uint64_t ticket;
+        std::string text;
+    };
+    std::vector<ForeignReport> foreignReports;
+    uint64_t foreignReportTickets = 0;
+    bool takingForeignReports = false;
 };
 
 } // namespace Velk

@@ -57,6 +57,7 @@ void BundleSystem::Mount(std::unique_ptr<Bundle> bundle)
 {
     ScopedLock guard(GetCriticalSection());
     bundles.push_back(std::move(bundle));
+    mountChanges.fetch_add(1, std::memory_order_release);
 }
 
 void BundleSystem::Unmount(const std::string& path)
@@ -72,6 +73,7 @@ void BundleSystem::Unmount(const std::string& path)
             kept.push_back(std::move(bundle));
     }
     bundles.swap(kept);
+    mountChanges.fetch_add(1, std::memory_order_release);
 }
 
 std::string BundleSystem::GetBundlePathForWriting() const

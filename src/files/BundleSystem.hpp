@@ -12,6 +12,8 @@
 
 #include "files/Bundle.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ public:
     void Mount(std::unique_ptr<Bundle> bundle);
     // Deletes every mounted bundle whose path equals path once normalised.
     void Unmount(const std::string& path);
+    // Counts mounts and unmounts: whoever remembers what the bundles held
+    // (files found missing) knows by a new count to look again.
+    uint32_t GetMountChanges() const { return mountChanges.load(std::memory_order_acquire); }
     // The bundle that takes writes: the newest when the stored path is empty,
     // else the one mounted at that path (normalised).
     std::string GetBundlePathForWriting() const;
@@ -78,6 +83,7 @@ private:
     Bundle* OwnerOf(FileHandle handle, const char* operation) const;
 
     std::vector<std::unique_ptr<Bundle>> bundles;
+    std::atomic<uint32_t> mountChanges{0};
     std::string pathForWriting;
 };
 

@@ -75,6 +75,16 @@ void BuildFileAttributes()
 namespace
 {
 
+// A folder's entry (its path ends with "/"; the root's is empty) covers
+// everything inside the folder; a file's entry covers that file alone, not
+// the files whose names merely begin with its name.
+bool Covers(const std::string& entry, const std::string& wanted)
+{
+    if (entry.empty() || entry.back() == '/')
+        return wanted.compare(0, entry.size(), entry) == 0;
+    return wanted == entry;
+}
+
 // The entry that decides the attribute for a path: the last one read whose
 // path covers it.
 const Entry* FindEntry(const std::string& path, const std::string& name)
@@ -85,7 +95,7 @@ const Entry* FindEntry(const std::string& path, const std::string& name)
     const std::string wanted = LookupForm(path);
     const std::vector<Entry>& entries = found->second;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry)
-        if (wanted.compare(0, entry->path.size(), entry->path) == 0)
+        if (Covers(entry->path, wanted))
             return &*entry;
     return nullptr;
 }

@@ -108,9 +108,11 @@ void LoadFromFile(MemoryTexture& texture, const std::string& fileName)
 
 void LoadFromStream(MemoryTexture& texture, Stream& stream, int kind)
 {
-    int size = stream.GetSize();
+    const int size = stream.GetSize();
     std::vector<uint8_t> data(size_t(size > 0 ? size : 0));
-    if (stream.Read(data.data(), size) != size)
+    // An empty file has nothing to read; its decoder reports it as the
+    // damaged image it is.
+    if (size < 0 || (size > 0 && stream.Read(data.data(), size) != size))
         VELK_PANIC("Stream read error");
     DecodeImage(texture, data.data(), data.size(), kind);
 }

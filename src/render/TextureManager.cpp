@@ -224,6 +224,17 @@ void TextureManager::RemoveFromTable(ManagedTexture* texture)
     bucket.erase(std::remove(bucket.begin(), bucket.end(), texture), bucket.end());
 }
 
+bool TextureManager::IsKnownMissing(const std::string& key)
+{
+    const uint32_t changes = BundleSystem::GetInstance()->GetMountChanges();
+    if (changes != missingKeysMountChanges)
+    {
+        missingKeys.clear();
+        missingKeysMountChanges = changes;
+    }
+    return missingKeys.count(key) != 0;
+}
+
 void TextureManager::KeepBudget(int percent)
 {
     if (CalcMemoryUsage() > 0.85 * memoryLimit)
@@ -254,9 +265,14 @@ ManagedTexture* TextureManager::GetTexture(const std::string& key)
     {
         VELK_ASSERT(!PlatformRenderer::IsInFrame() || IsStudio());
         std::string fileName;
-        if (!FindImageFile(key, fileName))
+        const bool known = IsKnownMissing(key);
+        if (known || !FindImageFile(key, fileName))
         {
-            DebugWarning(Sprintf("Texture image \"%s\" not found\n", key.c_str()));
+            if (!known)
+            {
+                DebugWarning(Sprintf("Texture image \"%s\" not found\n", key.c_str()));
+                missingKeys.insert(key);
+            }
             ManagedTexture* fallback = GetStub();
             fallback->AddReference();
             return fallback;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace Velk
@@ -124,6 +125,9 @@ private:
     // the front of the list).
     ManagedTexture* Insert(const std::string& key, std::unique_ptr<Texture> texture, bool inList);
     void RemoveFromTable(ManagedTexture* texture);
+    // Whether the key's image file was found missing since the bundles last
+    // changed.
+    bool IsKnownMissing(const std::string& key);
 
     std::vector<ManagedTexture*> buckets[BUCKET_COUNT];
     std::unique_ptr<ManagedTextureList> recentlyUsed;
@@ -138,6 +142,10 @@ private:
     // The key last handed to the thread.
     std::string requestedKey;
     std::unique_ptr<TexturePreloadingThread> preloadingThread;
+    // Keys without an image file: an image drawn every frame looks for its
+    // file (and warns) once, not once a frame.
+    std::unordered_set<std::string> missingKeys;
+    uint32_t missingKeysMountChanges = 0;
 };
 
 } // namespace Velk

@@ -4,6 +4,7 @@
 #         -DEXIT=<code> -DEXPECT=<regex;...> -DREJECT=<regex;...>
 #         [-DEXACT=<file>] [-DARGS=<arg;...>]
 #         [-DPACK=<subfolder> -DVELKPACK=<velkpack>] [-DCONTENTS=<file>]
+#         [-DPRODUCES=<png> [-DPROBE=<x,y;...> -DPNG_PROBE=<velk_png_probe>]]
 #         -P RunScriptTest.cmake
 #
 # The game is copied to a scratch directory first, so it may write files.
@@ -14,7 +15,9 @@
 # pattern must match, no REJECT pattern may; EXACT names a file whose text must
 # equal the standard error exactly. PACK names a subfolder of the game that is
 # packed into the copy's contents.dat and removed from it; CONTENTS is a file
-# copied in as contents.dat.
+# copied in as contents.dat. PRODUCES is a PNG file the run must write;
+# the colours PNG_PROBE reads at the PROBE points join the output the
+# patterns are matched against.
 
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
@@ -66,6 +69,14 @@ execute_process(
 
 set(all "${output}${errors}")
 set(failed FALSE)
+if(PRODUCES AND PROBE AND EXISTS ${WORK}/${PRODUCES})
+    execute_process(COMMAND ${PNG_PROBE} ${PRODUCES} ${PROBE}
+        WORKING_DIRECTORY ${WORK}
+        OUTPUT_VARIABLE probed
+        ERROR_VARIABLE probed)
+    string(APPEND output "${probed}")
+    string(APPEND all "${probed}")
+endif()
 if(NOT "${result}" STREQUAL "${EXIT}")
     message(SEND_ERROR "exit code ${result}, expected ${EXIT}")
     set(failed TRUE)

@@ -65,6 +65,9 @@ TEST_F(FileAttributes, DeeperAndLaterEntriesWin)
     } cases[] = {
         {"textures/Button.png", "PixelAccess", "true"},
         {"TEXTURES/button.dds", "pixelaccess", "true"},
+        // A file's entry is for that file, not for others its name begins.
+        {"textures/Button2.png", "PixelAccess", "false"},
+        {"textures/uix/Other.png", "MipMaps", "true"},
         {"textures/Panel.png", "PixelAccess", "false"},
         {"Logo.png", "PixelAccess", "false"},
         {"textures/Panel.png", "MipMaps", "true"},

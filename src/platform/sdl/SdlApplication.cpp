@@ -3,6 +3,7 @@
 #include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "platform/sdl/SdlGameRenderWindow.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "core/Debug.hpp"
@@ -31,8 +32,10 @@ Application::~Application()
 int Application::MainLoop()
 {
     SetSystemCursor(std::string(), 0, 0);
+    SetTakingForeignReports(true);
     while (!IsTerminating())
     {
+        RaiseForeignReport();
         switch (PumpMessage(*this))
         {
         case PUMP_QUIT:
@@ -47,6 +50,8 @@ int Application::MainLoop()
             break;
         }
     }
+    SetTakingForeignReports(false);
+    RaiseForeignReport();
     FinishScreenshot();
     return 0;
 }
@@ -141,6 +146,10 @@ bool Application::HandleWindowMessage(const WindowMessage& message)
         return true;
     case WINDOW_MESSAGE_MOVE_SIZE_END:
         CheckedService(gGameRenderWindow).OnMoveSizeEnd();
+        return false;
+    case WINDOW_MESSAGE_SIZE:
+        static_cast<SdlGameRenderWindow&>(CheckedService(gGameRenderWindow)).OnSizeChanged();
+        FollowWindowSize();
         return false;
     case WINDOW_MESSAGE_MOUSE_MOVE:
         // Until the input system takes the pointer, the first player's

@@ -7,6 +7,7 @@
 #include "core/StringUtils.hpp"
 #include "core/Studio.hpp"
 #include "core/VarManager.hpp"
+#include "platform/sdl/SdlDrawableSize.hpp"
 #include "platform/sdl/SdlVideoMode.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
@@ -95,8 +96,17 @@ SdlGameRenderWindow::~SdlGameRenderWindow()
 void SdlGameRenderWindow::Create()
 {
     VarManager& settings = *VarManager::GetInstance();
-    const int width = settings.GetAsInteger("RenderWidth");
-    const int height = settings.GetAsInteger("RenderHeight");
+    int width = settings.GetAsInteger("RenderWidth");
+    int height = settings.GetAsInteger("RenderHeight");
+    // A window has at least one pixel each way.
+    if (width < 1 || height < 1)
+    {
+        DebugWarning(Sprintf("GameRenderWindowSubsystem: RenderWidth and RenderHeight (%ix%i) "
+                             "have no area; %ix%i is used instead\n",
+                             width, height, std::max(width, 1), std::max(height, 1)));
+        width = std::max(width, 1);
+        height = std::max(height, 1);
+    }
     const bool wantFullScreen = settings.GetAsInteger("RenderFullscreen") == 1;
     OpenWindow(width, height);
     SetResolution(width, height, wantFullScreen);
@@ -237,11 +247,38 @@ void SdlGameRenderWindow::SetResolution(int width, int height, bool wantFullScre
 
     // The editor keeps its window as it is.
     if (!IsStudio())
+    {
         Adjust(width, height);
+        // Asking is not getting: without a window manager, or with one that
+        // decides for itself, the window may keep another size.
+        ReadDrawableSize();
+    }
 
     // The back buffer follows the window.
     if (gRenderer)
-        gRenderer->OnWindowResize(width, height, fullScreen);
+        gRenderer->OnWindowResize(GetWidth(), GetHeight(), fullScreen);
+}
+
+void SdlGameRenderWindow::OnSizeChanged()
+{
+    if (ReadDrawableSize() && gRenderer)
+        gRenderer->OnWindowResize(GetWidth(), GetHeight(), fullScreen);
+}
+
+bool SdlGameRenderWindow::ReadDrawableSize()
+{
+    int width = 0;
+    int height = 0;
+    GetDrawableSize(window, width, height);
+    if (width < 1 || height < 1 || (width == GetWidth() && height == GetHeight()))
+        return false;
+    const int dx = width - GetWidth();
+    const int dy = height - GetHeight();
+    clientRect.right += dx;
+    clientRect.bottom += dy;
+    windowRect.right += dx;
+    windowRect.bottom += dy;
+    return true;
 }
 
 void SdlGameRenderWindow::Adjust(int width, int height)

@@ -34,6 +34,9 @@ public:
     void ClientToScreen(int x, int y, int* screenX, int* screenY) const override;
     void OnMove(int x, int y) override;
     void OnMoveSizeEnd() override;
+    // The window's size changed: the client area and the renderer take the
+    // size the drawable really has.
+    void OnSizeChanged();
     void BringToForeground() override;
     void* GetHandle() const override { return window; }
     void SetResolution(int width, int height, bool fullScreen) override;
@@ -66,6 +69,8 @@ private:
     void Adjust(int width, int height);
     int FindAdapterIndex() const;
     void ReadDesktopSize();
+    // The client area's size from the drawable; true when it changed.
+    bool ReadDrawableSize();
     VideoDevice& GetVideoDevice() const;
 
     SDL_Window* window = nullptr;

@@ -26,6 +26,11 @@ void DispatchWindowEvent(const SDL_WindowEvent& event, WindowMessagePolicy& poli
         message.x = event.data1;
         message.y = event.data2;
         break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        message.type = WINDOW_MESSAGE_SIZE;
+        message.x = event.data1;
+        message.y = event.data2;
+        break;
     case SDL_WINDOWEVENT_DISPLAY_CHANGED:
         // SDL tells no end of a move loop, only this, which is when the end
         // of a move matters.

@@ -21,6 +21,9 @@ enum WindowMessageType
     WINDOW_MESSAGE_MOVE,
     // The window has come to rest on another display.
     WINDOW_MESSAGE_MOVE_SIZE_END,
+    // The window's size changed, whether asked for or not (a full-screen
+    // mode, a window manager that decides for itself).
+    WINDOW_MESSAGE_SIZE,
     WINDOW_MESSAGE_KEY_DOWN,
     WINDOW_MESSAGE_KEY_UP,
     // One byte of the UTF-8 text typed: a character of several bytes arrives
@@ -37,7 +40,8 @@ enum WindowMessageType
 struct WindowMessage
 {
     WindowMessageType type = WINDOW_MESSAGE_CLOSE;
-    // Position for moves, pointer and buttons; steps for the wheel.
+    // Position for moves, pointer and buttons; steps for the wheel; the new
+    // size for size changes.
     int32_t x = 0;
     int32_t y = 0;
     bool active = false;

@@ -34,6 +34,16 @@ void MoveWindow(SDL_Window* window, int x, int y)
     XFlush(display);
 }
 
+SDL_Point GetWindowSize(SDL_Window* window)
+{
+    Display* display = nullptr;
+    Window xWindow = 0;
+    XWindowAttributes attributes{};
+    if (!GetX11(window, display, xWindow) || !XGetWindowAttributes(display, xWindow, &attributes))
+        return SDL_Point{-1, -1};
+    return SDL_Point{attributes.width, attributes.height};
+}
+
 void RequestClose(SDL_Window* window)
 {
     Display* display = nullptr;

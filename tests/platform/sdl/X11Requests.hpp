@@ -13,6 +13,9 @@ namespace X11Requests
 // learns of it from the X server.
 void MoveWindow(SDL_Window* window, int x, int y);
 
+// The size the X server has given the window (SDL may believe another).
+SDL_Point GetWindowSize(SDL_Window* window);
+
 // Asks the window to close as a window manager does for its close button.
 void RequestClose(SDL_Window* window);
 
