@@ -327,6 +327,11 @@ struct PredicateCase
     bool down, repeat, downOrRepeat, up, axis, anyOf3, virtualDown;
 };
 
+void PrintTo(const PredicateCase& c, std::ostream* out)
+{
+    *out << "type " << c.type << " " << c.device << " " << c.component;
+}
+
 class InputEventPredicateTest : public testing::TestWithParam<PredicateCase>
 {
 };
