@@ -8,8 +8,8 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/StringUtils.hpp"
 #include "core/Thread.hpp"
+#include "core/StringUtils.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
@@ -109,8 +109,8 @@ void Application::Startup()
     // The window's drawing target becomes the renderer's default one.
     if (!gGameRenderWindow->GetRenderContext())
     {
-        ::RenderContext* target = gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(),
-                                                                 gGameRenderWindow->IsFullScreen());
+        ::RenderContext* target = gRenderer->CreateRenderContext(
+            gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
     }

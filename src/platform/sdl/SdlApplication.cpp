@@ -1,13 +1,13 @@
 #include "platform/sdl/SdlApplication.hpp"
 
 #include "core/CoreUtils.hpp"
-#include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/StringUtils.hpp"
 #include "platform/sdl/SdlInputSystem.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
+#include "core/Debug.hpp"
+#include "core/StringUtils.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
 
@@ -110,8 +110,8 @@ void Application::SetSystemCursor(const std::string& textureFile, int x, int y)
         {
             // One transparent pixel.
             uint32_t pixel = 0;
-            SDL_Surface* surface =
-                SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(&pixel, 1, 1, 32, 4,
+                                                                      SDL_PIXELFORMAT_ARGB8888);
             VELK_ASSERT_MSG(surface != nullptr, "CreateBitmap() failed");
             blankCursor = SDL_CreateColorCursor(surface, 0, 0);
             SDL_FreeSurface(surface);

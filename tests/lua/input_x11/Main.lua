@@ -43,6 +43,7 @@ end
 
 local window
 local log = {}
+local predicates = {}
 local typed = {}
 local clickPosition
 local steps = {
@@ -116,6 +117,23 @@ function listener:OnUpdate(delta)
         local event = input:GetEvent(index)
         local line = Describe(event)
         log[line] = (log[line] or 0) + 1
+        if event:IsAnyOf3AxesChange("MOUSE", "Z", "Y", "X") and event:IsAxisChange("MOUSE", event.componentId) then
+            predicates.mouseAxes = (predicates.mouseAxes or 0) + 1
+        end
+        if event:IsVirtualAnyOf3AxesChange("Z", "X", "Y") and event:IsVirtualAnyOf2AxesChange("X", "Y")
+            and event:IsVirtualAxisChange(event.componentId) and event:IsType(Velk.INPUT_AXIS_CHANGE) then
+            assert(event.axisValue == player:GetAxisValue(event.componentId))
+            predicates.virtualAxes = (predicates.virtualAxes or 0) + 1
+        end
+        if event:IsButtonDownOrRepeat("KEYBOARD", "A") then
+            predicates.downOrRepeat = (predicates.downOrRepeat or 0) + 1
+        end
+        if event:IsButtonRepeat("KEYBOARD", "A") then
+            predicates.repeats = (predicates.repeats or 0) + 1
+        end
+        if event:IsVirtualButtonUp("BUTTON_A") or event:IsVirtualButtonDownOrRepeat("BUTTON_A") then
+            predicates.virtualButton = (predicates.virtualButton or 0) + 1
+        end
         if event:IsButtonDown("MOUSE", "LEFT_BUTTON") then
             clickPosition = { mouse:GetAxisValue("X"), mouse:GetAxisValue("Y") }
             assert(event:GetDevice().deviceType == "MOUSE")
@@ -166,5 +184,8 @@ assert(log["MOUSE 0 WHEEL_UP 1"] == 1 and log["MOUSE 0 WHEEL_UP 2"] == 1)
 assert(log["VIRTUAL 0 INCREASE 1"] == 1 and log["VIRTUAL 0 INCREASE 2"] == 1)
 assert(log["KEYBOARD 0 A 1"] == 1 and log["KEYBOARD 0 A 2"] == 1)
 assert(not keyboard:IsButtonPressed("A"))
+assert(predicates.mouseAxes >= 2 and predicates.virtualAxes == predicates.mouseAxes)
+assert(predicates.repeats == log["KEYBOARD 0 A 3"] and predicates.downOrRepeat == predicates.repeats + 1)
+assert(predicates.virtualButton == 2)
 print(string.format("repeats %d", log["KEYBOARD 0 A 3"]))
 print("input ok")
