@@ -43,9 +43,17 @@ end
 
 local window
 local log = {}
+local typingAttempts = 0
 local predicates = {}
 local typed = {}
 local clickPosition
+
+local function TypeText()
+    typed = {}
+    typingAttempts = typingAttempts + 1
+    xdotoolBeside("type --delay 500 'Hé!'")
+end
+
 local steps = {
     {
         name = "pointer",
@@ -88,11 +96,21 @@ local steps = {
     },
     {
         name = "typed text",
-        start = function()
-            typed = {}
-            xdotoolBeside("type --delay 50 'Hé!'")
+        start = function() TypeText() end,
+        done = function()
+            local text = table.concat(typed)
+            if text == "Hé!" then
+                print("typed in " .. typingAttempts .. " attempt(s)")
+                return true
+            end
+            -- xdotool maps the letter onto a spare key only while it types
+            -- it; a game reading its events after xdotool took the key back
+            -- gets no letter. Once the "!" is in, that attempt is over.
+            if text:sub(-1) == "!" and typingAttempts < 5 then
+                TypeText()
+            end
+            return false
         end,
-        done = function() return table.concat(typed) == "Hé!" end,
     },
 }
 
