@@ -11,7 +11,7 @@ libsdl2-dev libx11-dev libepoxy-dev libpng-dev zlib1g-dev
 libtheora-dev libogg-dev libsndfile1-dev
 libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
-xvfb xauth libgl1-mesa-dri
+xvfb xauth libgl1-mesa-dri xdotool
 love
 "
 

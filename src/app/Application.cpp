@@ -15,6 +15,7 @@
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
 #include "graphics/Graphic.hpp"
+#include "input/InputSystem.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
@@ -163,6 +164,9 @@ void Application::Startup()
         gRenderer->OnWindowResize(gGameRenderWindow->GetWidth(), gGameRenderWindow->GetHeight(),
                                   gGameRenderWindow->IsFullScreen());
     }
+    // The input system reads the pointer in the window's pixels: it starts
+    // once the window is there.
+    InputSystem::GetInstance();
     // The font system joins here once it exists. The texture manager (made
     // on first use, so that runs without a window start no preloading
     // thread) is ready before anything loads a texture.
@@ -272,27 +276,23 @@ void Application::ReleaseScriptObjects()
 Vector2 Application::GetPointerPosition(int player) const
 {
     VELK_ASSERT(player >= 0 && player < playerCount);
-    return pointerPositions[player];
-}
-
-void Application::SetPointerPosition(int player, const Vector2& position)
-{
-    VELK_ASSERT(player >= 0 && player < playerCount);
-    pointerPositions[player] = position;
+    return InputSystem::GetInstance()->GetVirtualDevice(player)->GetCursorPos();
 }
 
 bool Application::IsPlayerEnabled(int player) const
 {
-    // Until the input system exists, the mouse is the first player's device
-    // and the only one.
-    return player == 0;
+    VELK_ASSERT(player >= 0 && player < playerCount);
+    return InputSystem::GetInstance()->GetVirtualDevice(player)->GetPluggedAndEnabled();
 }
 
 void Application::ProcessInput()
 {
     RequireInitialized();
-    // The input system polls its devices and the router dispatches the
-    // frame's events here once they exist.
+    InputSystem* input = InputSystem::GetInstance();
+    input->Update(true);
+    if (input->GetDeviceListChanged())
+        deviceListChanged = true;
+    // The input router dispatches the frame's events here once it exists.
 }
 
 void Application::Update()
@@ -308,7 +308,7 @@ void Application::Update()
         if (!IsPlayerEnabled(player))
             continue;
         const uint32_t id =
-            rootScene->FindCursorInContext(identity, player, pointerPositions[player]);
+            rootScene->FindCursorInContext(identity, player, GetPointerPosition(player));
         cursorManager->SetCursor(player, int(id));
     }
 
@@ -438,7 +438,7 @@ void Application::SaveScreenshot()
     if (!SavePng(screenshotPath, image.width, image.height,
                  reinterpret_cast<const uint32_t*>(image.pixels.data()), error))
         DebugWarning(Sprintf("Cannot save the screenshot \"%s\": %s\n", screenshotPath.c_str(),
-                           error.c_str()));
+                             error.c_str()));
 }
 
 void Application::OnActivate()

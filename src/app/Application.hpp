@@ -7,7 +7,8 @@
 //
 // The application owns the root scene (drawn every frame), the skin scene
 // (where skinned controls find their visuals), the cursor manager and the
-// dictionary. The script's listener (not owned) hears every update, the
+// dictionary; the input system, made after the window, gives each frame its
+// events and the players' pointers. The script's listener (not owned) hears every update, the
 // close request, device-list changes and failure reports.
 //
 // The platform's subclass (Velk::Sdl::Application) pumps the window's
@@ -129,9 +130,9 @@ public:
     virtual void SetSystemCursor(const std::string& textureFile, int x, int y) = 0;
 
     // Where each player's pointer is, in window pixels, and whether
-    // the player's device is plugged in and enabled.
+    // the player's device is plugged in and enabled: the players' virtual
+    // input devices.
     Vector2 GetPointerPosition(int player) const;
-    void SetPointerPosition(int player, const Vector2& position);
     bool IsPlayerEnabled(int player) const;
 
     // Releases everything scripts may have bound (scenes, cursors, the
@@ -199,7 +200,6 @@ private:
     bool initialized = false;
     bool terminate = false;
     ApplicationListener* listener = nullptr;
-    Vector2 pointerPositions[playerCount];
     int framesRun = 0;
     bool screenshotSaved = false;
     // The thread that made the application runs the scripts.

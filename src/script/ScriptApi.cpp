@@ -7,6 +7,7 @@
 #include "ObjectsBindings.hpp"
 #include "AnimationBindings.hpp"
 #include "ActorsBindings.hpp"
+#include "InputBindings.hpp"
 #include "ControlsBindings.hpp"
 #include "GraphicsBindings.hpp"
 #include "TextArchiveBindings.hpp"
@@ -27,6 +28,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Animation_open(state);
     tolua_Actors_open(state);
     tolua_Graphics_open(state);
+    tolua_Input_open(state);
     tolua_Controls_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);

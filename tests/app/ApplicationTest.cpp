@@ -8,12 +8,14 @@
 #include "graphics/Graphic.hpp"
 #include "input/RootScene.hpp"
 #include "platform/sdl/SdlApplication.hpp"
+#include "platform/sdl/SdlMessagePump.hpp"
+#include "render/GameRenderWindow.hpp"
 #include "runner/EngineServices.hpp"
 #include "scene/Marker.hpp"
 
+#include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <SDL.h>
 
 namespace
 {
@@ -62,6 +64,31 @@ std::string PanicOf(const std::function<void()>& call)
     }
     testing::internal::GetCapturedStderr();
     return report;
+}
+
+// Takes the window's pending messages the way the main loop does.
+void PumpMessages(Application* app)
+{
+    auto& sdl = static_cast<Sdl::Application&>(*app);
+    while (Sdl::PumpMessage(sdl) != Sdl::PUMP_EMPTY)
+    {
+    }
+}
+
+// Moves the X server's pointer to a point of the window and runs input steps
+// until the first player's pointer is there.
+void PointAt(Application* app, int x, int y)
+{
+    SDL_WarpMouseInWindow(static_cast<SDL_Window*>(gGameRenderWindow->GetHandle()), x, y);
+    for (int attempt = 0; attempt < 400; ++attempt)
+    {
+        PumpMessages(app);
+        app->ProcessInput();
+        if (app->GetPointerPosition(0) == Vector2(float(x), float(y)))
+            return;
+        SDL_Delay(5);
+    }
+    ADD_FAILURE() << "the pointer never reached " << x << ", " << y;
 }
 
 class ApplicationTest : public testing::Test
@@ -214,7 +241,7 @@ TEST_F(ApplicationTest, PointingAtAGraphicShowsItsCursorOnce)
     ASSERT_NE(id, 0);
 
     const Vector2 scale = app->GetRootScene()->GetScale();
-    app->SetPointerPosition(0, Vector2(30 * scale.x, 30 * scale.y));
+    PointAt(app, int(30 * scale.x), int(30 * scale.y));
     Advance(10);
     app->Update();
     Advance(10);
@@ -226,11 +253,35 @@ TEST_F(ApplicationTest, PointingAtAGraphicShowsItsCursorOnce)
 
     // Off the graphic: the instance fades out (it has no end of its own, so
     // it stays); back on it, a new instance starts from "Loop".
-    app->SetPointerPosition(0, Vector2(500 * scale.x, 500 * scale.y));
+    PointAt(app, int(500 * scale.x), int(500 * scale.y));
     Advance(10);
     app->Update();
     EXPECT_EQ(cursors.GetCurrentCursor(0), 0);
     EXPECT_EQ(cursors.GetInstances(0).back()->GetCurrentFrame(), 20);
+}
+
+TEST_F(ApplicationTest, PluggingAControllerReachesTheListener)
+{
+    SDL_VirtualJoystickDesc pad{};
+    pad.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    pad.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    pad.naxes = SDL_CONTROLLER_AXIS_MAX;
+    pad.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    const int index = SDL_JoystickAttachVirtualEx(&pad);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    PumpMessages(app);
+    app->ProcessInput();
+    app->Update();
+    EXPECT_EQ(listener.deviceChanges, 1);
+    app->ProcessInput();
+    app->Update();
+    EXPECT_EQ(listener.deviceChanges, 1);
+
+    SDL_JoystickDetachVirtual(index);
+    PumpMessages(app);
+    app->ProcessInput();
+    app->Update();
+    EXPECT_EQ(listener.deviceChanges, 2);
 }
 
 // Last: the loop it runs leaves the application terminated.

@@ -4,6 +4,7 @@
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
 #include "platform/sdl/SdlGameRenderWindow.hpp"
+#include "platform/sdl/SdlInputSystem.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "core/Debug.hpp"
@@ -130,6 +131,9 @@ bool Application::HandleWindowMessage(const WindowMessage& message)
 {
     if (IsTerminating())
         return false;
+    if (Sdl::InputSystem* input = Sdl::InputSystem::GetIfAlive();
+        input && input->HandleWindowMessage(message))
+        return true;
     switch (message.type)
     {
     case WINDOW_MESSAGE_MOVE:
@@ -150,11 +154,6 @@ bool Application::HandleWindowMessage(const WindowMessage& message)
     case WINDOW_MESSAGE_SIZE:
         static_cast<SdlGameRenderWindow&>(CheckedService(gGameRenderWindow)).OnSizeChanged();
         FollowWindowSize();
-        return false;
-    case WINDOW_MESSAGE_MOUSE_MOVE:
-        // Until the input system takes the pointer, the first player's
-        // pointer follows the mouse, in window pixels.
-        SetPointerPosition(0, Vector2(float(message.x), float(message.y)));
         return false;
     default:
         return false;

@@ -1,7 +1,8 @@
 // The application over SDL: the main loop takes one SDL event per pass and
-// hands its messages to the application's policy (close, activation, moves,
-// the pointer); a frame runs when the queue is empty. System cursors are
-// SDL colour cursors made from RGBA8 textures, cached by file name.
+// hands its messages to the application's policy, which offers each to the
+// input system first, then answers the window's own (close, activation,
+// moves); a frame runs when the queue is empty. System cursors are SDL
+// colour cursors made from RGBA8 textures, cached by file name.
 #pragma once
 
 #include "app/Application.hpp"

@@ -86,6 +86,30 @@ void DispatchWheel(const SDL_MouseWheelEvent& event, WindowMessagePolicy& policy
     policy.HandleWindowMessage(message);
 }
 
+void DispatchController(const SDL_Event& event, WindowMessagePolicy& policy)
+{
+    WindowMessage message;
+    switch (event.type)
+    {
+    case SDL_CONTROLLERDEVICEADDED:
+        message.type = WINDOW_MESSAGE_CONTROLLER_ADDED;
+        message.device = event.cdevice.which;
+        break;
+    case SDL_CONTROLLERDEVICEREMOVED:
+        message.type = WINDOW_MESSAGE_CONTROLLER_REMOVED;
+        message.device = event.cdevice.which;
+        break;
+    default:
+        message.type = event.type == SDL_CONTROLLERBUTTONDOWN
+                           ? WINDOW_MESSAGE_CONTROLLER_BUTTON_DOWN
+                           : WINDOW_MESSAGE_CONTROLLER_BUTTON_UP;
+        message.device = event.cbutton.which;
+        message.button = event.cbutton.button;
+        break;
+    }
+    policy.HandleWindowMessage(message);
+}
+
 } // namespace
 
 PumpResult PumpMessage(WindowMessagePolicy& policy)
@@ -123,6 +147,12 @@ PumpResult PumpMessage(WindowMessagePolicy& policy)
         break;
     case SDL_MOUSEWHEEL:
         DispatchWheel(event.wheel, policy);
+        break;
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+        DispatchController(event, policy);
         break;
     default:
         break;

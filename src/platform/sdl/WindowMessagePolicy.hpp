@@ -35,6 +35,14 @@ enum WindowMessageType
     WINDOW_MESSAGE_BUTTON_UP,
     // Wheel steps: y away from the user, x to the right.
     WINDOW_MESSAGE_WHEEL,
+    // A game controller was plugged in (`device` is SDL's device index) or
+    // out (`device` is its joystick instance id).
+    WINDOW_MESSAGE_CONTROLLER_ADDED,
+    WINDOW_MESSAGE_CONTROLLER_REMOVED,
+    // A controller's button (`button`, SDL_GameControllerButton) changed;
+    // `device` is the joystick instance id.
+    WINDOW_MESSAGE_CONTROLLER_BUTTON_DOWN,
+    WINDOW_MESSAGE_CONTROLLER_BUTTON_UP,
 };
 
 struct WindowMessage
@@ -56,6 +64,8 @@ struct WindowMessage
     // side buttons) and click count (2 for a double click).
     uint8_t button = 0;
     uint8_t clicks = 0;
+    // Controllers: see the controller messages.
+    int32_t device = 0;
 };
 
 class WindowMessagePolicy
