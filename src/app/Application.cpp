@@ -8,20 +8,25 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/Thread.hpp"
 #include "core/StringUtils.hpp"
+#include "core/Thread.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "graphics/Sticker.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
 #include "render/RenderContext.hpp"
+#include "render/TextAlignment.hpp"
 #include "render/TextureManager.hpp"
 #include "render/VelkRenderContext.hpp"
 #include "scene/Actor.hpp"
+#include "text/Font.hpp"
+#include "text/FontSystem.hpp"
+#include "text/TextLocalization.hpp"
 
 namespace Velk
 {
@@ -46,6 +51,27 @@ void ForwardException(const std::string& report)
         Application::GetInstance()->OnException(report);
 }
 
+// "$" texts of the text actors are looked up in the application's dictionary.
+class DictionaryLocalization : public TextLocalization
+{
+public:
+    explicit DictionaryLocalization(const Application& application) : application(application) {}
+
+    const std::string& Lookup(const std::string& key) const override
+    {
+        static const std::string none;
+        const Dictionary* dictionary = application.GetDictionary();
+        return dictionary ? dictionary->Lookup(key) : none;
+    }
+
+    bool HidesLocalizedTexts() const override { return application.GetHideLocalizedTexts(); }
+
+private:
+    const Application& application;
+};
+
+std::unique_ptr<DictionaryLocalization> textLocalization;
+
 } // namespace
 
 Application::Application()
@@ -65,8 +91,15 @@ Application::~Application()
     rootScene.reset();
     cursorManager.reset();
     skin.reset();
-    // Textures live in the renderer's device: they go before it does. The
-    // renderer's bound textures hold references until it lets them go.
+    // Textures live in the renderer's device: they go before it does (the
+    // fonts' too, so the font system goes here rather than after the
+    // window). The renderer's bound textures hold references until it lets
+    // them go.
+    Sticker::SetLabelFont(nullptr);
+    SetTextLocalization(nullptr);
+    textLocalization.reset();
+    delete gFontSystem;
+    gFontSystem = nullptr;
     if (gRenderer)
     {
         gRenderer->SetCurrentTexture(nullptr, 0);
@@ -108,14 +141,18 @@ void Application::Startup()
     // The window's drawing target becomes the renderer's default one.
     if (!gGameRenderWindow->GetRenderContext())
     {
-        ::RenderContext* target = gRenderer->CreateRenderContext(
-            gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
+        ::RenderContext* target = gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(),
+                                                                 gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
     }
-    // The font system joins here once it exists. The texture manager (made
-    // on first use, so that runs without a window start no preloading
-    // thread) is ready before anything loads a texture.
+    gFontSystem = gFontSubsystem.Create();
+    gFontSystem->Initialize();
+    textLocalization = std::make_unique<DictionaryLocalization>(*this);
+    SetTextLocalization(textLocalization.get());
+    Sticker::SetLabelFont(gFontSystem->GetDefaultFont());
+    // The texture manager (made on first use, so that runs without a window
+    // start no preloading thread) is ready before anything loads a texture.
     TextureManager::GetInstance();
 
     FileSystem::GetInstance()->SetMediaCallback(&MediaCallback, this);
@@ -358,7 +395,11 @@ std::string Application::FormatStatistics() const
 
 void Application::DrawStatistics()
 {
-    // Drawn once the font system gives a font to draw with.
+    const Vector2 extent = rootScene->GetSize();
+    CheckedService(gRenderer).DrawTextBox(Aabb2(Vector2(3.0f, 3.0f), extent),
+                                          Widen(FormatStatistics()), Color(0xFFFFFFFF), 14.0f,
+                                          *CheckedService(gFontSystem).GetDefaultFont(),
+                                          ALIGN_HORIZONTAL_LEFT, ALIGN_VERTICAL_TOP, 0.0f);
 }
 
 void Application::SaveScreenshot()
@@ -372,7 +413,7 @@ void Application::SaveScreenshot()
     if (!SavePng(screenshotPath, image.width, image.height,
                  reinterpret_cast<const uint32_t*>(image.pixels.data()), error))
         DebugWarning(Sprintf("Cannot save the screenshot \"%s\": %s\n", screenshotPath.c_str(),
-                           error.c_str()));
+                             error.c_str()));
 }
 
 void Application::OnActivate()
