@@ -190,6 +190,19 @@ TEST_F(TextDraw, ATextColourFollowsItsKeys)
     EXPECT_PIXEL_COLOR_NEAR(last, BLUE, 4);
 }
 
+TEST_F(TextDraw, AFontWithoutItsImageAdvancesButDrawsNothing)
+{
+    // Tiny has a description and no image.
+    std::unique_ptr<Text> text = MakeText("AB VB", 20);
+    text->SetFontName("Tiny");
+    ASSERT_NE(text->GetFont(), nullptr);
+    EXPECT_EQ(text->GetFont()->GetTexture(), nullptr);
+    EXPECT_FLOAT_EQ(text->GetFont()->MeasureText(u"AB", 20).x, 20.0f);
+    const Image image = Draw(*text);
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), 0);
+    EXPECT_LT(LitExtent(image, GREY).maxX, 0);
+}
+
 TEST_F(TextDraw, AStickerIsLabelledWithTheDefaultFont)
 {
     Velk::Sticker::SetLabelFont(Velk::gFontSystem->GetDefaultFont());
