@@ -4,6 +4,7 @@
 // are read back and compared with reference images and at telling pixels.
 #include "files/BundleSystem.hpp"
 #include "graphics/Sticker.hpp"
+#include "graphics/Visual.hpp"
 #include "platform/gl/RendererTestSupport.hpp"
 #include "scene/SceneFiles.hpp"
 #include "text/Font.hpp"
@@ -188,6 +189,27 @@ TEST_F(TextDraw, ATextColourFollowsItsKeys)
     scene->SafeUpdate(600);
     const uint32_t last = StrongestPixel(Draw(*scene), GREY);
     EXPECT_PIXEL_COLOR_NEAR(last, BLUE, 4);
+}
+
+TEST_F(TextDraw, ManyTextsAreOneRunOfQuadsForOpenGL)
+{
+    Velk::Visual stage;
+    for (int i = 0; i < 20; ++i)
+    {
+        auto* text = new Text;
+        text->SetText("Score 00001!");
+        text->SetFontSize(8);
+        text->SetPosition(Vector2(float(i % 4) * 16, float(i / 4) * 12));
+        text->SetTextColor(Color(0xFF000000 | (0x0F0F0F * (i % 16))));
+        stage.actors.Append(text);
+    }
+    stage.Update(0);
+    gRenderer->BeginFrame();
+    stage.Render();
+    gRenderer->EndFrame();
+    // One primitive per glyph (the space too), one GL draw for them all.
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), 20 * 12);
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), 1);
 }
 
 TEST_F(TextDraw, AFontWithoutItsImageAdvancesButDrawsNothing)
