@@ -16,15 +16,20 @@
 #include "files/PathUtils.hpp"
 #include "graphics/Graphic.hpp"
 #include "input/InputSystem.hpp"
+#include "graphics/Sticker.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "render/PlatformRenderer.hpp"
 #include "render/PlatformVideoSystem.hpp"
 #include "render/RenderContext.hpp"
+#include "render/TextAlignment.hpp"
 #include "render/TextureManager.hpp"
 #include "render/VelkRenderContext.hpp"
 #include "scene/Actor.hpp"
+#include "text/Font.hpp"
+#include "text/FontSystem.hpp"
+#include "text/TextLocalization.hpp"
 
 #include <cstdio>
 #include <vector>
@@ -90,6 +95,27 @@ void ForwardException(const std::string& report)
         Application::GetInstance()->OnException(report);
 }
 
+// "$" texts of the text actors are looked up in the application's dictionary.
+class DictionaryLocalization : public TextLocalization
+{
+public:
+    explicit DictionaryLocalization(const Application& application) : application(application) {}
+
+    const std::string& Lookup(const std::string& key) const override
+    {
+        static const std::string none;
+        const Dictionary* dictionary = application.GetDictionary();
+        return dictionary ? dictionary->Lookup(key) : none;
+    }
+
+    bool HidesLocalizedTexts() const override { return application.GetHideLocalizedTexts(); }
+
+private:
+    const Application& application;
+};
+
+std::unique_ptr<DictionaryLocalization> textLocalization;
+
 } // namespace
 
 Application::Application()
@@ -113,8 +139,15 @@ Application::~Application()
     if (Graphic::GetSkinActor() == skin.get())
         Graphic::SetSkinActor(nullptr);
     skin.reset();
-    // Textures live in the renderer's device: they go before it does. The
-    // renderer's bound textures hold references until it lets them go.
+    // Textures live in the renderer's device: they go before it does (the
+    // fonts' too, so the font system goes here rather than after the
+    // window). The renderer's bound textures hold references until it lets
+    // them go.
+    Sticker::SetLabelFont(nullptr);
+    SetTextLocalization(nullptr);
+    textLocalization.reset();
+    delete gFontSystem;
+    gFontSystem = nullptr;
     if (gRenderer)
     {
         gRenderer->SetCurrentTexture(nullptr, 0);
@@ -156,8 +189,8 @@ void Application::Startup()
     // The window's drawing target becomes the renderer's default one.
     if (!gGameRenderWindow->GetRenderContext())
     {
-        ::RenderContext* target = gRenderer->CreateRenderContext(
-            gGameRenderWindow->GetHandle(), gGameRenderWindow->IsFullScreen());
+        ::RenderContext* target = gRenderer->CreateRenderContext(gGameRenderWindow->GetHandle(),
+                                                                 gGameRenderWindow->IsFullScreen());
         gGameRenderWindow->SetRenderContext(target);
         gRenderer->SetDefaultRenderContext(target);
         // The window may have another size than its drawable first told.
@@ -167,9 +200,13 @@ void Application::Startup()
     // The input system reads the pointer in the window's pixels: it starts
     // once the window is there.
     InputSystem::GetInstance();
-    // The font system joins here once it exists. The texture manager (made
-    // on first use, so that runs without a window start no preloading
-    // thread) is ready before anything loads a texture.
+    gFontSystem = gFontSubsystem.Create();
+    gFontSystem->Initialize();
+    textLocalization = std::make_unique<DictionaryLocalization>(*this);
+    SetTextLocalization(textLocalization.get());
+    Sticker::SetLabelFont(gFontSystem->GetDefaultFont());
+    // The texture manager (made on first use, so that runs without a window
+    // start no preloading thread) is ready before anything loads a texture.
     TextureManager::GetInstance();
 
     FileSystem::GetInstance()->SetMediaCallback(&MediaCallback, this);
@@ -424,7 +461,11 @@ std::string Application::FormatStatistics() const
 
 void Application::DrawStatistics()
 {
-    // Drawn once the font system gives a font to draw with.
+    const Vector2 extent = rootScene->GetSize();
+    CheckedService(gRenderer).DrawTextBox(Aabb2(Vector2(3.0f, 3.0f), extent),
+                                          Widen(FormatStatistics()), Color(0xFFFFFFFF), 14.0f,
+                                          *CheckedService(gFontSystem).GetDefaultFont(),
+                                          ALIGN_HORIZONTAL_LEFT, ALIGN_VERTICAL_TOP, 0.0f);
 }
 
 void Application::SaveScreenshot()

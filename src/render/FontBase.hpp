@@ -37,8 +37,8 @@ public:
     virtual ~FontBase() = default;
 
     // A character the font lacks gives an all-zero glyph: it takes no space
-    // and draws nothing visible.
-    virtual GlyphMetrics GetGlyph(uint16_t code) const = 0;
+    // and draws nothing visible. The glyph lives as long as the font.
+    virtual const GlyphMetrics& GetGlyph(uint16_t code) const = 0;
     // Extra advance between two characters.
     virtual float GetKerning(uint16_t leftCode, uint16_t rightCode) const = 0;
     // The glyph image; a font without one advances but draws nothing.

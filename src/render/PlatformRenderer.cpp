@@ -90,7 +90,7 @@ void PlatformRenderer::DrawText(const Vector2& start, std::u16string_view text,
     uint16_t previous = 0;
     for (char16_t code : text)
     {
-        const GlyphMetrics glyph = font.GetGlyph(code);
+        const GlyphMetrics& glyph = font.GetGlyph(code);
         pen = pen +
               direction * ((glyph.acWidths.x + font.GetKerning(previous, glyph.charCode)) * size);
         if (texture)

@@ -3,18 +3,19 @@
 #include <tolua++.h>
 
 // Generated from the package files; they need tolua++.h first.
-#include "CoreBindings.hpp"
-#include "ObjectsBindings.hpp"
-#include "AnimationBindings.hpp"
 #include "ActorsBindings.hpp"
-#include "InputBindings.hpp"
+#include "AnimationBindings.hpp"
+#include "AppBindings.hpp"
 #include "ControlsBindings.hpp"
-#include "GraphicsBindings.hpp"
-#include "TextArchiveBindings.hpp"
+#include "CoreBindings.hpp"
 #include "FilesBindings.hpp"
+#include "GraphicsBindings.hpp"
+#include "InputBindings.hpp"
+#include "ObjectsBindings.hpp"
 #include "ProfilesBindings.hpp"
 #include "ScriptBindings.hpp"
-#include "AppBindings.hpp"
+#include "TextArchiveBindings.hpp"
+#include "TextBindings.hpp"
 #include "TexturesBindings.hpp"
 
 namespace Velk
@@ -29,6 +30,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Actors_open(state);
     tolua_Graphics_open(state);
     tolua_Input_open(state);
+    tolua_Text_open(state);
     tolua_Controls_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);

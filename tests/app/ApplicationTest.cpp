@@ -7,6 +7,7 @@
 #include "core/Exception.hpp"
 #include "graphics/Graphic.hpp"
 #include "input/RootScene.hpp"
+#include "platform/gl/ReferenceImage.hpp"
 #include "platform/sdl/SdlApplication.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
 #include "render/GameRenderWindow.hpp"
@@ -199,6 +200,29 @@ TEST_F(ApplicationTest, StatisticsText)
                                             "Sounds: [0-9]+\\.[0-9] of [0-9]+\\.[0-9] Mb\n"
                                             "Draw calls: [0-9]+\n"
                                             "FPS: [0-9]+, ms: [0-9]+\n"));
+}
+
+TEST_F(ApplicationTest, StatisticsOverlayIsDrawnInWhiteAtTheTopLeft)
+{
+    // The frame is read back from the screenshot its last frame writes.
+    const std::string shot = testing::TempDir() + "statistics.png";
+    const auto litPixels = [&](bool show)
+    {
+        app->SetShowStatistics(show);
+        Application::SetFrameLimit(1, shot);
+        app->Render();
+        Application::SetFrameLimit(0, "");
+        app->SetShowStatistics(false);
+        Image image;
+        EXPECT_TRUE(ReadPng(shot, image));
+        int lit = 0;
+        for (int y = 0; y < std::min(image.height, 110); ++y)
+            for (int x = 0; x < std::min(image.width, 120); ++x)
+                lit += ColorDistance(PixelAt(image, x, y), 0xFFFFFFFF) < 64;
+        return lit;
+    };
+    EXPECT_EQ(litPixels(false), 0);
+    EXPECT_GT(litPixels(true), 100);
 }
 
 // Cursor templates: an actor whose timeline has "Loop" and "FadeOut".

@@ -34,10 +34,11 @@ public:
         kerning[{left, right}] = pixels / heights.at(right);
     }
 
-    Velk::GlyphMetrics GetGlyph(uint16_t code) const override
+    const Velk::GlyphMetrics& GetGlyph(uint16_t code) const override
     {
+        static const Velk::GlyphMetrics missing;
         auto found = glyphs.find(code);
-        return found == glyphs.end() ? Velk::GlyphMetrics() : found->second;
+        return found == glyphs.end() ? missing : found->second;
     }
 
     float GetKerning(uint16_t left, uint16_t right) const override
