@@ -1,5 +1,6 @@
 #include "input/InputSystem.hpp"
 
+#include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
 
 #include <algorithm>
@@ -10,6 +11,17 @@ namespace Velk
 const char* const kKeyboardDeviceType = "KEYBOARD";
 const char* const kMouseDeviceType = "MOUSE";
 const char* const kGamepadDeviceType = "GAMEPAD";
+
+// The platform installs the class that owns the real devices.
+InputSystem* InputSystem::GetInstance()
+{
+    return PlatformSingleton<InputSystem>::GetInstance();
+}
+
+bool InputSystem::IsAlive()
+{
+    return PlatformSingleton<InputSystem>::IsAlive();
+}
 
 InputSystem::InputSystem() = default;
 

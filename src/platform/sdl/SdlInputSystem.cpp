@@ -13,16 +13,6 @@
 namespace Velk
 {
 
-InputSystem* InputSystem::GetInstance()
-{
-    return SubSystemSingleton<InputSystem, Sdl::InputSystem>::GetInstance();
-}
-
-bool InputSystem::IsAlive()
-{
-    return SubSystemSingleton<InputSystem, Sdl::InputSystem>::IsAlive();
-}
-
 namespace Sdl
 {
 

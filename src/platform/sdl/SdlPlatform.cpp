@@ -3,6 +3,7 @@
 #include "core/CoreUtils.hpp"
 #include "platform/sdl/SdlApplication.hpp"
 #include "platform/sdl/SdlGameRenderWindow.hpp"
+#include "platform/sdl/SdlInputSystem.hpp"
 #include "platform/sdl/SdlVideoSystem.hpp"
 
 namespace Velk::Sdl
@@ -15,6 +16,7 @@ void InstallPlatform()
     Platform::Install(functions);
 
     PlatformSingleton<Velk::Application>::Install<Application>();
+    PlatformSingleton<Velk::InputSystem>::Install<InputSystem>();
     gVideoSubsystem.Install([]() -> PlatformVideoSystem* { return new SdlVideoSystem(); });
     gGameRenderWindowSubsystem.Install([]() -> GameRenderWindow*
                                        { return new SdlGameRenderWindow(); });
