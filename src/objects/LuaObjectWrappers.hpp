@@ -13,6 +13,7 @@
 //   object into the serial-checked box cache.
 #pragma once
 
+#include "core/StringUtils.hpp"
 #include "objects/AnimableObject.hpp"
 #include "objects/ClassInfo.hpp"
 #include "objects/ClassRegistry.hpp"
@@ -84,7 +85,7 @@ inline std::string Pop<std::string>(lua_State* state)
 template <class T>
 T* PopUserType(lua_State* state)
 {
-    T* value = static_cast<T*>(tolua_tousertype(state, -1, 0));
+    T* value = static_cast<T*>(ToBoundValue(state, -1, nullptr));
     lua_pop(state, 1);
     return value;
 }
@@ -125,7 +126,13 @@ public:
             return ClassInfo::CreateInstance();
         lua_State* state = script.GetState();
         lua_call(state, 1, 1);
-        return ScriptValue::PopUserType<Object>(state);
+        Object* object = ScriptValue::PopUserType<Object>(state);
+        // The engine class this one extends reads and writes the instance as
+        // one of its own.
+        VELK_ASSERT_MSG(!object || IsInstance(object),
+                        Sprintf("Velk::Lua__ClassInfo.CreateInstance(): %s made a %s",
+                                GetClassName().c_str(), object->GetClassName().c_str()));
+        return object;
     }
 
     Object* ClassInfo__CreateInstance() { return ClassInfo::CreateInstance(); }
