@@ -114,7 +114,7 @@ TEST_F(ObjectBindings, NewObjectAtAFreedAddressIsAFreshValue)
                   "assert(old.remembered == true)"),
               "");
     // The stale value reaches neither object any more.
-    EXPECT_NE(Run("old:IsKindOf('Velk::Object')").find("invalid 'self'"), std::string::npos);
+    EXPECT_NE(Run("old:IsKindOf('Velk::Object')").find("object was deleted"), std::string::npos);
     EXPECT_EQ(Run("assert(fresh:IsKindOf('Velk::Object'))"), "");
     fresh->~Object();
 }
