@@ -23,6 +23,7 @@
 
 #include <cstring>
 #include <tolua++.h>
+#include <type_traits>
 
 namespace Velk
 {
@@ -295,6 +296,19 @@ inline bool IsObjectType(lua_State* state, const char* type)
     }
     lua_pop(state, 2);
     return derived || ClassRegistry::GetInstance()->FindClass(type) != nullptr;
+}
+
+// Replaces the generated bindings' deletion (see Objects.pkg). An object
+// that an owning collection holds stays there: deleting it from a script
+// would leave the collection a dangling item, so it is a Lua error.
+template <class T>
+void DeleteBoundValue(lua_State* state, T* value)
+{
+    if constexpr (std::is_base_of_v<Object, T>)
+        if (value && value->IsOwned())
+            luaL_error(state, "%s.delete(): the object belongs to a collection",
+                       value->GetClassName().c_str());
+    delete value;
 }
 
 // Replaces tolua_pushusertype in the generated bindings (see Objects.pkg).

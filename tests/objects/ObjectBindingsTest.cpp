@@ -357,5 +357,23 @@ TEST_F(ObjectBindings, CollectionsForScripts)
               "");
 }
 
+// A script deletes no object that an owning collection holds (the
+// collection would keep a dangling item); out of the collection it may.
+TEST_F(ObjectBindings, ObjectsOwnedByACollectionAreNotDeletedByScripts)
+{
+    EXPECT_EQ(Run(R"(
+        local items = Velk.ObjectCollection:new_local()
+        local item = Velk.Object:new()
+        items:Add(item)
+        local ok, err = pcall(function() item:delete() end)
+        assert(not ok and string.find(err, "Velk::Object.delete(): the object belongs to a collection", 1, true), err)
+        assert(rawequal(items:Get(0), item) and item.className == "Velk::Object")
+        items:Extract(item)
+        item:delete()
+        assert(items.count == 0)
+    )"),
+              "");
+}
+
 } // namespace
 } // namespace Velk::Testing
