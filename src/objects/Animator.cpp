@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.hpp"
 #include "objects/AnimatableProperty.hpp"
+#include "objects/AnimatorCollection.hpp"
 #include "objects/Archive.hpp"
 #include "objects/ClassRegistry.hpp"
 #include "objects/PropertyInfo.hpp"
@@ -10,6 +11,12 @@ VELK_DEFINE_CLASS(Velk::Animator, "Velk::Animator", nullptr);
 
 namespace Velk
 {
+
+Animator::~Animator()
+{
+    if (collection)
+        collection->Extract(collection->IndexOf(this));
+}
 
 void Animator::Bind(AnimatableProperty* record)
 {

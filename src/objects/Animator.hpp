@@ -22,11 +22,26 @@ namespace Velk
 {
 
 struct AnimatableProperty;
+class AnimatorCollection;
 class PropertyInfo;
 
 class Animator : public AbstractRTTIClass<Animator, Object>
 {
 public:
+    Animator() = default;
+    // A copy shares the binding, not the place in a collection.
+    Animator(const Animator& other)
+        : AbstractRTTIClass(other), animatableProperty(other.animatableProperty)
+    {
+    }
+    Animator& operator=(const Animator& other)
+    {
+        animatableProperty = other.animatableProperty;
+        return *this;
+    }
+    // Leaves the collection that holds it.
+    ~Animator() override;
+
     // The archive form above; reading binds the animator to the property it
     // names. A property given as the class that declared it, without its
     // bases; an obsolete property is still found (its animator is then
@@ -67,14 +82,17 @@ public:
 
     // The fractional frame the sequence is evaluated at for a time in
     // milliseconds (20 frames a second). The product is formed in double
-    // precision, so that a frame's start is that frame exactly.
+    // precision, so that a frame's start is that frame exactly; time × 20
+    // is taken in 64 bits, since it leaves 32 bits after about 30 hours.
     static float FrameOfTime(int time)
     {
-        return static_cast<float>(static_cast<float>(time * 20) * 0.001);
+        return static_cast<float>(static_cast<float>(static_cast<int64_t>(time) * 20) * 0.001);
     }
 
     // The record of the animated property; null until the animator is bound.
     AnimatableProperty* animatableProperty = nullptr;
+    // The collection holding the animator (set and cleared by its hooks).
+    AnimatorCollection* collection = nullptr;
 };
 VELK_DECLARE_CLASS(Animator);
 

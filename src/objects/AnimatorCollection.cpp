@@ -96,9 +96,22 @@ void AnimatorCollection::ReadCollectionFromArchive(IArchive& archive)
     archive.EndCollection();
 }
 
+void AnimatorCollection::CheckItem(const Animator* animator) const
+{
+    VELK_ASSERT_MSG(!animator || animator->collection == nullptr, "Animator already in collection");
+}
+
+void AnimatorCollection::OnRemove(int index)
+{
+    if (Animator* animator = GetItem(index))
+        animator->collection = nullptr;
+}
+
 void AnimatorCollection::OnInsert(int index)
 {
-    const Animator* inserted = GetItem(index);
+    Animator* inserted = GetItem(index);
+    if (inserted)
+        inserted->collection = this;
     if (!inserted || !inserted->animatableProperty)
         return;
     // Animators evaluate into the object through the property's accessors,

@@ -18,6 +18,8 @@ class AnimatorCollection : public Collection<AnimatorCollection, Animator>
 {
 public:
     explicit AnimatorCollection(AnimableObject* owner) : Collection(true), owner(owner) {}
+    // The animators must see themselves leave (their collection is cleared).
+    ~AnimatorCollection() { Clear(); }
 
     AnimableObject* GetOwner() const { return owner; }
 
@@ -43,8 +45,11 @@ public:
     void ReadCollectionFromArchive(IArchive& archive);
 
     // An animator that joins must animate a property of the owner's class
-    // and one that no other animator here animates.
+    // and one that no other animator here animates. An animator belongs to
+    // one collection at a time and leaves it when deleted.
+    void CheckItem(const Animator* animator) const;
     void OnInsert(int index);
+    void OnRemove(int index);
 
 private:
     AnimableObject* owner;

@@ -5,6 +5,16 @@
 namespace Velk
 {
 
+bool IsArchiveName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!IsArchiveNameCharacter(static_cast<unsigned char>(c)))
+            return false;
+    return true;
+}
+
 void IArchive::ExpectFieldName(const std::string& name)
 {
     const std::string read = ReadFieldName();

@@ -9,6 +9,20 @@
 namespace Velk
 {
 
+// Field names are letters, digits and "."; readers stop a name at any
+// other character, so members are registered only under such names.
+inline bool IsArchiveNameCharacter(unsigned char c)
+{
+    return c == '.' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// A non-empty name of name characters only.
+bool IsArchiveName(const std::string& name);
+
+// Readers refuse documents whose objects nest deeper than this: reading,
+// copying and deleting a tree all recurse once per level.
+constexpr int maxArchiveObjectDepth = 1000;
+
 class IArchive
 {
 public:

@@ -28,12 +28,19 @@ namespace Velk
 template <class T, class Enable = void>
 struct ArchiveValue;
 
+// Floats compare exactly, except that NaN equals NaN: a value that reads back
+// as itself must count as unchanged.
+inline bool AreSameFloats(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 template <>
 struct ArchiveValue<float>
 {
     static float Read(IArchive& archive) { return archive.ReadFloat(); }
     static void Write(OArchive& archive, float value) { archive.WriteFloat(value); }
-    static bool AreEqual(float a, float b) { return a == b; }
+    static bool AreEqual(float a, float b) { return AreSameFloats(a, b); }
 };
 
 template <>
@@ -137,7 +144,11 @@ struct ArchiveValue<Vector2>
     // Positions that differ by less than a thousandth are the same position.
     static bool AreEqual(const Vector2& a, const Vector2& b)
     {
-        return std::fabs(a.x - b.x) < 0.001f && std::fabs(a.y - b.y) < 0.001f;
+        return IsNear(a.x, b.x) && IsNear(a.y, b.y);
+    }
+    static bool IsNear(float a, float b)
+    {
+        return std::fabs(a - b) < 0.001f || AreSameFloats(a, b);
     }
 };
 
@@ -155,7 +166,10 @@ struct ArchiveValue<RandomPair>
         const float values[2] = {value.median, value.variation};
         Detail::WriteFloats(archive, values, 2);
     }
-    static bool AreEqual(const RandomPair& a, const RandomPair& b) { return a == b; }
+    static bool AreEqual(const RandomPair& a, const RandomPair& b)
+    {
+        return AreSameFloats(a.median, b.median) && AreSameFloats(a.variation, b.variation);
+    }
 };
 
 template <>
@@ -176,7 +190,11 @@ struct ArchiveValue<EaseParameters>
         const float values[3] = {value.t0, value.t1, value.scale};
         Detail::WriteFloats(archive, values, 3);
     }
-    static bool AreEqual(const EaseParameters& a, const EaseParameters& b) { return a == b; }
+    static bool AreEqual(const EaseParameters& a, const EaseParameters& b)
+    {
+        return AreSameFloats(a.t0, b.t0) && AreSameFloats(a.t1, b.t1) &&
+               AreSameFloats(a.scale, b.scale);
+    }
 };
 
 } // namespace Velk

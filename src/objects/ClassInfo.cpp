@@ -1,7 +1,9 @@
 #include "objects/ClassInfo.hpp"
 
 #include "core/StringUtils.hpp"
+#include "objects/Archive.hpp"
 #include "objects/ClassRegistry.hpp"
+#include "objects/Object.hpp"
 
 #include <algorithm>
 
@@ -23,9 +25,9 @@ Info* FindByName(const std::vector<Info*>& list, const std::string& name)
 
 ClassInfo::ClassInfo(const std::string& className, ClassInfo* baseClassInfo,
                      CreateFunction createFunction, RegisterMembersFunction registerMembers,
-                     int isAbstract)
+                     int isAbstract, InstanceTest instanceTest)
     : className(className), baseClassInfo(baseClassInfo), createFunction(createFunction),
-      isAbstract(isAbstract)
+      isAbstract(isAbstract), instanceTest(instanceTest)
 {
     ClassRegistry::GetInstance()->RegisterClass(this);
     if (registerMembers)
@@ -60,6 +62,9 @@ void ClassInfo::SetMetadata(const std::string& text)
 
 void ClassInfo::RegisterProperty(PropertyInfo* property)
 {
+    VELK_ASSERT_MSG(IsArchiveName(property->GetName()),
+                    "Velk::ClassInfo.RegisterProperty(): \"" + property->GetName() +
+                        "\" is not a field name (letters, digits and \".\") in " + className);
     if (property->IsObsolete())
         obsoleteProperties.push_back(property);
     else
@@ -68,6 +73,9 @@ void ClassInfo::RegisterProperty(PropertyInfo* property)
 
 void ClassInfo::RegisterCollection(CollectionInfo* collection)
 {
+    VELK_ASSERT_MSG(IsArchiveName(collection->GetName()),
+                    "Velk::ClassInfo.RegisterCollection(): \"" + collection->GetName() +
+                        "\" is not a field name (letters, digits and \".\") in " + className);
     collections.push_back(collection);
 }
 
@@ -144,6 +152,24 @@ bool ClassInfo::IsKindOf(const ClassInfo* other) const
         if (info == other)
             return true;
     return false;
+}
+
+void CollectionInfo::CheckObject(const Object* object, const ClassInfo& ownerClass) const
+{
+    VELK_ASSERT_MSG(object && object->GetClassInfo()->IsKindOf(&ownerClass),
+                    Sprintf("Velk::CollectionInfo.GetCollection(): %s@%s does not apply to %s",
+                            name.c_str(), ownerClass.GetClassName().c_str(),
+                            object ? object->GetClassName().c_str() : "a null object"));
+}
+
+bool ClassInfo::IsInstance(const Object* object) const
+{
+    if (!object)
+        return false;
+    for (const ClassInfo* info = this; info; info = info->baseClassInfo)
+        if (info->instanceTest)
+            return info->instanceTest(object);
+    return true;
 }
 
 void ClassInfo::DeclareAnimatable(const std::string& name, ClassInfo* animatorClass,

@@ -37,11 +37,15 @@ class ClassInfo
 public:
     using CreateFunction = Object* (*)();
     using RegisterMembersFunction = void (*)(ClassInfo& info);
+    // Whether an object really is an instance of the engine class (its C++
+    // type, which a description handed to OverrideClassInfo cannot change).
+    using InstanceTest = bool (*)(const Object* object);
 
     // Registers the description, then lets registerMembers (if any) add the
     // class's members.
     ClassInfo(const std::string& className, ClassInfo* baseClassInfo, CreateFunction createFunction,
-              RegisterMembersFunction registerMembers, int isAbstract);
+              RegisterMembersFunction registerMembers, int isAbstract,
+              InstanceTest instanceTest = nullptr);
     // A script class.
     explicit ClassInfo(const std::string& className, ClassInfo* baseClassInfo = nullptr);
     ClassInfo(const ClassInfo&) = delete;
@@ -59,7 +63,10 @@ public:
     void SetMetadata(const std::string& text);
 
     // The description takes ownership. A property flagged PROPERTY_OBSOLETE
-    // is still read from archives but never written.
+    // is still read from archives but never written. Member names are
+    // archive field names (letters, digits and "."): any other name would be
+    // written into documents that can never be read back, so it is an
+    // assertion failure.
     void RegisterProperty(PropertyInfo* property);
     void RegisterCollection(CollectionInfo* collection);
 
@@ -79,6 +86,9 @@ public:
 
     // True for this description and each of its bases.
     bool IsKindOf(const ClassInfo* other) const;
+    // Whether the object is an instance of the nearest engine class in this
+    // description's chain (this one, or the base a script class extends).
+    bool IsInstance(const Object* object) const;
 
     // Member registration for RegisterMembers. Getters are const member
     // functions returning T or const T&; a property without a setter is
@@ -118,6 +128,7 @@ private:
     ClassInfo* baseClassInfo;
     CreateFunction createFunction;
     int isAbstract;
+    InstanceTest instanceTest;
     std::vector<PropertyInfo*> properties;
     std::vector<PropertyInfo*> obsoleteProperties;
     std::vector<CollectionInfo*> collections;

@@ -27,12 +27,17 @@ public:
     {
     }
 
-    T GetValue(Object* object) override { return getter(*static_cast<C*>(object)); }
+    T GetValue(Object* object) override
+    {
+        this->CheckObject(object, "GetValue");
+        return getter(*static_cast<C*>(object));
+    }
 
     void SetValue(Object* object, const T& value) override
     {
         if (this->IsReadOnly())
             VELK_PANIC("Attempt to write read-only property");
+        this->CheckObject(object, "SetValue");
         setter(*static_cast<C*>(object), value);
     }
 

@@ -1,9 +1,13 @@
 // Collection<C, T>: the engine's list of objects, a plain array of T* (null
 // entries allowed) that owns its items unless told otherwise. C is the
-// concrete collection class; it may declare two public notification hooks
-// that replace the empty defaults:
+// concrete collection class; it may declare public hooks that replace the
+// empty defaults:
+//   CheckItem(item)  before anything changes, to refuse an item the
+//                    collection may not hold (with an assertion failure);
 //   OnInsert(index)  after an item has been placed at index;
 //   OnRemove(index)  before a non-null item leaves index.
+// An owning collection takes only items that no owning collection holds
+// (itself included), so that no item is ever deleted twice.
 // Capacity grows to 8, then to n + n/2 for n items; lookups are linear.
 // Index checks are assertion failures ("Index out of bounds").
 #pragma once
@@ -14,6 +18,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <type_traits>
 
 namespace Velk
 {
@@ -42,7 +48,34 @@ public:
     bool IsEmpty() const { return count == 0; }
     unsigned GetCapacity() const { return capacity; }
     bool GetOwnsObjects() const { return ownsObjects; }
-    void SetOwnsObjects(bool owns) { ownsObjects = owns; }
+    // Taking ownership of items that another owning collection holds is
+    // refused before anything changes.
+    void SetOwnsObjects(bool owns)
+    {
+        if (owns == ownsObjects)
+            return;
+        if (!owns)
+        {
+            for (unsigned i = 0; i < count; ++i)
+                Release(items[i]);
+            ownsObjects = false;
+            return;
+        }
+        for (unsigned i = 0; i < count; ++i)
+        {
+            if (!items[i] || !items[i]->IsOwned())
+            {
+                if (items[i])
+                    items[i]->SetOwned(true);
+                continue;
+            }
+            for (unsigned j = 0; j < i; ++j)
+                if (items[j])
+                    items[j]->SetOwned(false);
+            ReportAssertion(__FILE__, __LINE__, AlreadyOwnedMessage(items[i]));
+        }
+        ownsObjects = true;
+    }
 
     T* GetItem(int index) const
     {
@@ -104,23 +137,31 @@ public:
     void Insert(int index, T* item)
     {
         CheckIndex(index, count + 1);
+        Admit(item);
         Resize(GetCount() + 1);
         std::move_backward(items.get() + index, items.get() + count - 1, items.get() + count);
         items[index] = item;
+        Claim(item);
         Self().OnInsert(index);
     }
 
     void Append(T* item)
     {
+        Admit(item);
         Resize(GetCount() + 1);
         items[count - 1] = item;
+        Claim(item);
         Self().OnInsert(GetCount() - 1);
     }
 
     // Replaces the item at index; the old one is deleted when owned.
+    // Storing the item the slot already holds changes nothing.
     void SetItem(int index, T* item)
     {
         CheckIndex(index, count);
+        if (items[index] == item)
+            return;
+        Admit(item);
         if (items[index])
         {
             Self().OnRemove(index);
@@ -128,6 +169,7 @@ public:
                 delete items[index];
         }
         items[index] = item;
+        Claim(item);
         Self().OnInsert(index);
     }
 
@@ -137,6 +179,7 @@ public:
         CheckIndex(index, count);
         Self().OnRemove(index);
         T* item = items[index];
+        Release(item);
         CloseGap(index);
         return item;
     }
@@ -186,10 +229,41 @@ public:
         archive.EndCollection();
     }
 
+    void CheckItem(const T*) {}
     void OnInsert(int) {}
     void OnRemove(int) {}
 
 private:
+    static std::string AlreadyOwnedMessage(const T* item)
+    {
+        return "Velk::Collection: the " + item->GetClassName() + " already has an owner";
+    }
+
+    // Refuses, before anything changes, an item the collection may not take.
+    void Admit(T* item)
+    {
+        Self().CheckItem(item);
+        if constexpr (std::is_base_of_v<Object, T>)
+            if (ownsObjects && item && item->IsOwned())
+                ReportAssertion(__FILE__, __LINE__, AlreadyOwnedMessage(item));
+    }
+
+    void Claim(T* item)
+    {
+        if constexpr (std::is_base_of_v<Object, T>)
+            if (ownsObjects && item)
+                item->SetOwned(true);
+    }
+
+    // An item that leaves an owning collection without being deleted is
+    // free to join another.
+    void Release(T* item)
+    {
+        if constexpr (std::is_base_of_v<Object, T>)
+            if (ownsObjects && item)
+                item->SetOwned(false);
+    }
+
     static void CheckIndex(int index, unsigned limit)
     {
         VELK_ASSERT_MSG(index >= 0 && static_cast<unsigned>(index) < limit, "Index out of bounds");

@@ -45,6 +45,11 @@ public:
     virtual void ReadFromArchive(Object* object, IArchive& archive) = 0;
     virtual void WriteToArchive(Object* object, OArchive& archive) = 0;
 
+protected:
+    // The collection of an engine class is reached inside the object as an
+    // instance of that class: anything else is an assertion failure.
+    void CheckObject(const Object* object, const ClassInfo& ownerClass) const;
+
 private:
     std::string name;
 };
@@ -65,6 +70,7 @@ public:
     virtual C* GetCollection(Object* object)
     {
         VELK_ASSERT(member != nullptr);
+        CheckObject(object, Owner::GetStaticClassInfo());
         return &(static_cast<Owner*>(object)->*member);
     }
 

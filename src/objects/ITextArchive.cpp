@@ -5,7 +5,10 @@
 #include "files/Stream.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <limits>
 
 namespace Velk
 {
@@ -20,7 +23,16 @@ bool IsDigit(unsigned char c)
 
 bool IsNameCharacter(unsigned char c)
 {
-    return c == '.' || IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+    return IsArchiveNameCharacter(c);
+}
+
+// Whether the text at `at` is the word (and not the start of a longer name).
+bool IsWordAt(const std::string& text, size_t at, const char* word)
+{
+    const size_t length = std::strlen(word);
+    return text.compare(at, length, word) == 0 &&
+           (at + length >= text.size() ||
+            !IsNameCharacter(static_cast<unsigned char>(text[at + length])));
 }
 
 } // namespace
@@ -180,6 +192,8 @@ std::string ITextArchive::BeginObject()
 {
     std::string className = TakeString();
     Expect('{');
+    if (++objectDepth > maxArchiveObjectDepth)
+        Fail(Sprintf("Objects nested deeper than %d levels", maxArchiveObjectDepth).c_str());
     Sync();
     return className;
 }
@@ -187,6 +201,7 @@ std::string ITextArchive::BeginObject()
 void ITextArchive::EndObject()
 {
     Expect('}');
+    --objectDepth;
     Sync();
 }
 
@@ -233,10 +248,24 @@ float ITextArchive::ReadFloat()
     const size_t start = position;
     if (Peek() == '-' || Peek() == '+')
         ++position;
+    const bool negative = text[start] == '-';
+    // The writer's form of the values that have no digits.
+    if (IsWordAt(text, position, "inf") || IsWordAt(text, position, "nan"))
+    {
+        const bool infinite = text[position] == 'i';
+        position += 3;
+        Sync();
+        if (!infinite)
+            return std::numeric_limits<float>::quiet_NaN();
+        return negative ? -std::numeric_limits<float>::infinity()
+                        : std::numeric_limits<float>::infinity();
+    }
     const size_t numberStart = position;
     bool anyDigit = false;
+    bool wholePart = false;
     while (IsDigit(Peek()))
     {
+        wholePart = wholePart || Peek() != '0';
         ++position;
         anyDigit = true;
     }
@@ -250,8 +279,12 @@ float ITextArchive::ReadFloat()
     if (!anyDigit)
         Fail("Couldn't find expected floating-point expression");
     float value = 0.0f;
-    std::from_chars(text.data() + numberStart, text.data() + position, value);
-    if (text[start] == '-')
+    const auto result = std::from_chars(text.data() + numberStart, text.data() + position, value);
+    // Beyond the float range: digits worth 1 or more overflow to infinity,
+    // a fraction too small underflows to zero.
+    if (result.ec == std::errc::result_out_of_range)
+        value = wholePart ? std::numeric_limits<float>::infinity() : 0.0f;
+    if (negative)
         value = -value;
     Sync();
     return value;

@@ -1,7 +1,9 @@
 // Reads objects from text. The grammar is small: an object is a quoted class
 // name and a braced list of fields, a field is a name and a value, and "#"
 // starts a comment. Every malformed input ends in an assertion naming the
-// line and its text.
+// line and its text, and so does a document whose objects nest deeper than
+// maxArchiveObjectDepth. Floats may also be inf, -inf and nan, the forms the
+// writer gives those values.
 //
 // The reader takes the stream's bytes once and tokenizes them in memory, so
 // a token costs no virtual calls; the stream's position follows the reader
@@ -71,6 +73,8 @@ private:
     // any line.
     std::string text;
     size_t position = 0;
+    // Objects begun and not ended (see maxArchiveObjectDepth).
+    int objectDepth = 0;
 };
 
 } // namespace Velk

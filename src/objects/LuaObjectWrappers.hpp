@@ -13,6 +13,7 @@
 //   object into the serial-checked box cache.
 #pragma once
 
+#include "core/StringUtils.hpp"
 #include "objects/AnimableObject.hpp"
 #include "objects/ClassInfo.hpp"
 #include "objects/ClassRegistry.hpp"
@@ -22,6 +23,7 @@
 
 #include <cstring>
 #include <tolua++.h>
+#include <type_traits>
 
 namespace Velk
 {
@@ -84,7 +86,7 @@ inline std::string Pop<std::string>(lua_State* state)
 template <class T>
 T* PopUserType(lua_State* state)
 {
-    T* value = static_cast<T*>(tolua_tousertype(state, -1, 0));
+    T* value = static_cast<T*>(ToBoundValue(state, -1, nullptr));
     lua_pop(state, 1);
     return value;
 }
@@ -125,7 +127,13 @@ public:
             return ClassInfo::CreateInstance();
         lua_State* state = script.GetState();
         lua_call(state, 1, 1);
-        return ScriptValue::PopUserType<Object>(state);
+        Object* object = ScriptValue::PopUserType<Object>(state);
+        // The engine class this one extends reads and writes the instance as
+        // one of its own.
+        VELK_ASSERT_MSG(!object || IsInstance(object),
+                        Sprintf("Velk::Lua__ClassInfo.CreateInstance(): %s made a %s",
+                                GetClassName().c_str(), object->GetClassName().c_str()));
+        return object;
     }
 
     Object* ClassInfo__CreateInstance() { return ClassInfo::CreateInstance(); }
@@ -288,6 +296,19 @@ inline bool IsObjectType(lua_State* state, const char* type)
     }
     lua_pop(state, 2);
     return derived || ClassRegistry::GetInstance()->FindClass(type) != nullptr;
+}
+
+// Replaces the generated bindings' deletion (see Objects.pkg). An object
+// that an owning collection holds stays there: deleting it from a script
+// would leave the collection a dangling item, so it is a Lua error.
+template <class T>
+void DeleteBoundValue(lua_State* state, T* value)
+{
+    if constexpr (std::is_base_of_v<Object, T>)
+        if (value && value->IsOwned())
+            luaL_error(state, "%s.delete(): the object belongs to a collection",
+                       value->GetClassName().c_str());
+    delete value;
 }
 
 // Replaces tolua_pushusertype in the generated bindings (see Objects.pkg).

@@ -5,6 +5,8 @@
 #include "files/MemoryStream.hpp"
 #include "objects/Object.hpp"
 
+#include <cmath>
+
 namespace Velk
 {
 
@@ -152,7 +154,13 @@ void OTextArchive::EndField()
 
 void OTextArchive::WriteFloat(float value)
 {
-    Put(Sprintf("%0.5f", value));
+    // One spelling per value that has no digits, which the reader takes back.
+    if (std::isnan(value))
+        Put("nan");
+    else if (std::isinf(value))
+        Put(value > 0 ? "inf" : "-inf");
+    else
+        Put(Sprintf("%0.5f", value));
 }
 
 void OTextArchive::WriteInt(int value)

@@ -19,6 +19,8 @@ namespace
 // Serial numbers start at 1; 0 marks a destroyed object.
 uint32_t nextObjectId = 1;
 
+Object::ScriptHooks scriptHooks{};
+
 [[maybe_unused]] ClassInfo& objectRegistration = Object::GetStaticClassInfo();
 
 template <class Info>
@@ -34,7 +36,7 @@ Info* FindByName(const std::vector<Info*>& list, const std::string& name)
 ClassInfo& Object::GetStaticClassInfo()
 {
     static ClassInfo description("Velk::Object", nullptr, &Object::CreateInstanceOf, nullptr,
-                                 Object::abstractClass);
+                                 Object::abstractClass, &Object::IsInstanceOf);
     return description;
 }
 
@@ -50,9 +52,32 @@ Object& Object::operator=(const Object&)
 
 Object::~Object()
 {
+    if (scriptBoxed && scriptHooks.destroyed)
+        scriptHooks.destroyed(this);
     // Kept through the volatile store: the compiler may otherwise drop a
     // write into an object whose life is ending.
     *static_cast<volatile uint32_t*>(&objectId) = 0;
+}
+
+void Object::SetScriptHooks(const ScriptHooks& hooks)
+{
+    scriptHooks = hooks;
+}
+
+void Object::SetOwned(bool value)
+{
+    owned = value;
+    if (value && scriptBoxed && scriptHooks.owned)
+        scriptHooks.owned(this);
+}
+
+void Object::OverrideClassInfo(ClassInfo* info)
+{
+    VELK_ASSERT_MSG(info && info->IsInstance(this),
+                    Sprintf("Velk::Object.OverrideClassInfo(): a %s cannot be described as %s",
+                            GetClassName().c_str(),
+                            info ? info->GetClassName().c_str() : "(null)"));
+    classInfo = info;
 }
 
 const std::string& Object::GetClassName() const

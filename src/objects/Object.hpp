@@ -48,10 +48,30 @@ public:
     // False for a name the registry does not know.
     bool IsKindOf(const std::string& name) const;
     // Gives the object another description (script classes that extend an
-    // engine class do this).
-    void OverrideClassInfo(ClassInfo* info) { classInfo = info; }
+    // engine class do this). The object must be an instance of the nearest
+    // engine class in the description's chain: the properties of that class
+    // reach into the object as one.
+    void OverrideClassInfo(ClassInfo* info);
+
+    // Whether an owning collection holds the object; such an object joins no
+    // other owning collection (see Collection).
+    bool IsOwned() const { return owned; }
+    void SetOwned(bool value);
+
+    // The script layer marks the objects it has boxed; it is told when such
+    // an object is destroyed (so that no script value reaches the address
+    // again) and when an owning collection takes it (so that the script's
+    // collector no longer deletes it).
+    struct ScriptHooks
+    {
+        void (*destroyed)(Object* object);
+        void (*owned)(Object* object);
+    };
+    static void SetScriptHooks(const ScriptHooks& hooks);
+    void MarkScriptBoxed() { scriptBoxed = true; }
 
     static Object* CreateInstanceOf() { return new Object; }
+    static bool IsInstanceOf(const Object* object) { return object != nullptr; }
     static constexpr int abstractClass = 0;
 
 protected:
@@ -60,6 +80,8 @@ protected:
 
 private:
     uint32_t objectId;
+    bool owned = false;
+    bool scriptBoxed = false;
 };
 
 // Reads one object whose class the archive names; the caller owns it.

@@ -40,6 +40,11 @@ public:
     bool IsReadOnly() const { return (flags & PROPERTY_READONLY) != 0; }
     bool IsObsolete() const { return (flags & PROPERTY_OBSOLETE) != 0; }
 
+    // Accessors that reach into the object as an instance of the declaring
+    // class check first that it is one (its class is the owner class or
+    // derives from it); anything else is an assertion failure.
+    void CheckObject(const Object* object, const char* operation) const;
+
 protected:
     int flags;
 

@@ -44,6 +44,7 @@ public:
 
     // What the description is built from.
     static Object* CreateInstanceOf() { return new D; }
+    static bool IsInstanceOf(const Object* object) { return dynamic_cast<const D*>(object); }
     static constexpr int abstractClass = 0;
 
 protected:
@@ -89,7 +90,7 @@ protected:
     {                                                                                              \
         static ::Velk::ClassInfo description(className, &Class::BaseClass::GetStaticClassInfo(),   \
                                              &Class::CreateInstanceOf, registerMembers,            \
-                                             Class::abstractClass);                                \
+                                             Class::abstractClass, &Class::IsInstanceOf);          \
         return description;                                                                        \
     }                                                                                              \
     VELK_REGISTER_CLASS_AT_STARTUP(Class, __COUNTER__)

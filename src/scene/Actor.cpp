@@ -75,10 +75,10 @@ Actor::~Actor()
     {
         const int index = parent->actors.IndexOf(this);
         if (index >= 0)
-            parent->actors.Extract(index);
+            parent->actors.Forget(index);
         parent = nullptr;
     }
-    actors.Clear();
+    actors.DeleteAll();
     markers.Clear();
     --liveActorCount;
 }
@@ -167,9 +167,35 @@ void Actor::AssignRecursive(const Actor& other)
 
 void Actor::SetParent(Actor* newParent)
 {
+    if (!basePath.empty())
+    {
+        parent = newParent;
+        return;
+    }
+    // Only a real change is passed down: telling the whole subtree at every
+    // insertion would make building a deep tree cost its depth squared.
+    const std::string oldBasePath = GetBasePath();
     parent = newParent;
-    if (basePath.empty())
+    if (GetBasePath() != oldBasePath)
         OnBasePathChanged();
+}
+
+void Actor::MoveToParent(Actor* newParent)
+{
+    if (newParent == parent)
+        return;
+    if (newParent)
+        newParent->actors.CheckOwnerTakes(this);
+    if (parent)
+    {
+        const int index = parent->actors.IndexOf(this);
+        if (index >= 0)
+            parent->actors.Extract(index);
+        else
+            SetParent(nullptr);
+    }
+    if (newParent)
+        newParent->actors.Append(this);
 }
 
 void Actor::Update(int timeDelta)

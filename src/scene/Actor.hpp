@@ -33,8 +33,15 @@ class Actor : public AnimableClass<Actor, AnimableObject>
 public:
     static constexpr int framesPerSecond = 20;
 
-    static int TimeToFrame(int time) { return time * framesPerSecond / 1000; }
-    static int FrameToTime(int frame) { return frame * 1000 / framesPerSecond; }
+    // In 64 bits: time × 20 leaves 32 bits after about 30 hours.
+    static int TimeToFrame(int time)
+    {
+        return static_cast<int>(static_cast<int64_t>(time) * framesPerSecond / 1000);
+    }
+    static int FrameToTime(int frame)
+    {
+        return static_cast<int>(static_cast<int64_t>(frame) * 1000 / framesPerSecond);
+    }
 
     Actor();
     Actor(const Actor&) = delete;
@@ -59,8 +66,9 @@ public:
     virtual void Assign(const Actor& other);
     // Assign, then the children as new copies of other's, recursively.
     virtual void AssignRecursive(const Actor& other);
-    // Stores the parent; an actor without a base path of its own then tells
-    // its subtree that the effective base path may have changed.
+    // Stores the parent (the collection that takes or drops the actor calls
+    // it); an actor without a base path of its own then tells its subtree
+    // when its effective base path has changed.
     virtual void SetParent(Actor* newParent);
     // Advances the timeline, then updates the children from the last to the
     // first. timeDelta is 0..49 milliseconds (see SafeUpdate).
@@ -178,6 +186,14 @@ public:
     const std::string& GetTrigger() const { return trigger; }
     void SetTrigger(const std::string& value) { trigger = value; }
     Actor* GetParent() const { return parent; }
+    // What a script's write of `parent` does: the actor leaves its parent's
+    // collection and joins the end of the new parent's (none for null), so
+    // that the link and the collections always agree. A parent that cannot
+    // take the actor is refused before anything changes.
+    void MoveToParent(Actor* newParent);
+    // Drops the link without telling anyone, for a parent that is deleting
+    // all its children.
+    void ForgetParent() { parent = nullptr; }
     bool GetCompound() const { return compound; }
     void SetCompound(bool value) { compound = value; }
 

@@ -2,6 +2,8 @@
 
 #include "scene/Actor.hpp"
 
+#include "core/StringUtils.hpp"
+
 namespace Velk
 {
 
@@ -28,22 +30,59 @@ Actor* ActorCollection::FindByNameSafe(const std::string& name) const
     return actor;
 }
 
-void ActorCollection::OnInsert(int index)
+void ActorCollection::CheckOwnerTakes(const Actor* actor) const
 {
     if (!owner->GetCompound())
         VELK_PANIC("Owner actor isn't a container");
-    Actor* actor = GetItem(index);
     if (!actor)
         return;
-    VELK_ASSERT_MSG(actor->GetParent() == nullptr, "Actor already in collection");
-    actor->SetParent(owner);
+    // The walk up is as long as the owner is deep: reading a document
+    // builds each subtree before its parent has one, so it stays short.
+    for (const Actor* ancestor = owner; ancestor; ancestor = ancestor->GetParent())
+        if (ancestor == actor)
+            ReportAssertion(
+                __FILE__, __LINE__,
+                Sprintf("Velk::ActorCollection: %s \"%s\" would become its own ancestor",
+                        actor->GetClassName().c_str(), actor->GetName().c_str()));
+}
+
+void ActorCollection::CheckItem(const Actor* actor) const
+{
+    CheckOwnerTakes(actor);
+    if (actor)
+        VELK_ASSERT_MSG(actor->GetParent() == nullptr, "Actor already in collection");
+}
+
+void ActorCollection::OnInsert(int index)
+{
+    if (Actor* actor = GetItem(index))
+        actor->SetParent(owner);
 }
 
 void ActorCollection::OnRemove(int index)
 {
     // Extracting an empty slot announces it too.
-    if (Actor* actor = GetItem(index))
+    Actor* actor = GetItem(index);
+    if (!actor)
+        return;
+    if (dropping)
+        actor->ForgetParent();
+    else
         actor->SetParent(nullptr);
+}
+
+void ActorCollection::Forget(int index)
+{
+    dropping = true;
+    Extract(index);
+    dropping = false;
+}
+
+void ActorCollection::DeleteAll()
+{
+    dropping = true;
+    Clear();
+    dropping = false;
 }
 
 } // namespace Velk

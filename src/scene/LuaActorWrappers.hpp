@@ -91,4 +91,43 @@ private:
     ScriptInstance script;
 };
 
+// The setter of `parent`: (actor, new parent or nil) moves the actor.
+inline int SetActorParent(lua_State* state)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(state, 1, "Velk::Actor", 0, &error) ||
+        !tolua_isusertype(state, 2, "Velk::Actor", 0, &error))
+        tolua_error(state, "#vinvalid type in variable assignment.", &error);
+    auto* actor = static_cast<Actor*>(ToBoundValue(state, 1, nullptr));
+    if (!actor)
+        tolua_error(state, "invalid 'self' in accessing variable 'parent'", nullptr);
+    actor->MoveToParent(static_cast<Actor*>(ToBoundValue(state, 2, nullptr)));
+    return 0;
+}
+
+// PlayAnimation (actor, frame or marker name): a Lua number plays from that
+// frame; a string plays from the marker of that name and returns whether
+// there was one.
+inline int PlayActorAnimation(lua_State* state)
+{
+    tolua_Error error;
+    if (!tolua_isusertype(state, 1, "Velk::Actor", 0, &error) || !tolua_isnoobj(state, 3, &error))
+        tolua_error(state, "#ferror in function 'PlayAnimation'.", &error);
+    const int argumentType = lua_type(state, 2);
+    if (argumentType != LUA_TNUMBER && argumentType != LUA_TSTRING)
+        luaL_typerror(state, 2, "number or string");
+    auto* actor = static_cast<Actor*>(ToBoundValue(state, 1, nullptr));
+    if (!actor)
+        tolua_error(state, "invalid 'self' in function 'PlayAnimation'", nullptr);
+    if (argumentType == LUA_TNUMBER)
+    {
+        actor->PlayAnimation(static_cast<int>(lua_tonumber(state, 2)));
+        return 0;
+    }
+    size_t length = 0;
+    const char* name = lua_tolstring(state, 2, &length);
+    lua_pushboolean(state, actor->PlayAnimation(std::string(name, length)));
+    return 1;
+}
+
 } // namespace Velk

@@ -1,5 +1,7 @@
 #include "scene/MarkerCollection.hpp"
 
+#include "scene/Actor.hpp"
+
 #include <cmath>
 
 namespace Velk
@@ -57,7 +59,7 @@ std::string MarkerCollection::GenerateMarkerName() const
 
 int MarkerCollection::CalcEasedTime(int time) const
 {
-    const int frame = time * 20 / 1000;
+    const int frame = Actor::TimeToFrame(time);
     int index = -1;
     for (int i = 0; i < GetCount(); ++i)
     {
@@ -71,11 +73,16 @@ int MarkerCollection::CalcEasedTime(int time) const
     const Marker* next = GetItem(index + 1);
     if (!marker->easeInterpolation || !next)
         return time;
-    const int start = marker->frame * 1000 / 20;
-    const int length = next->frame * 1000 / 20 - start;
+    const int start = Actor::FrameToTime(marker->frame);
+    const int length = Actor::FrameToTime(next->frame) - start;
     const float position = static_cast<float>(time - start) / static_cast<float>(length);
     return static_cast<int>(
         std::trunc(static_cast<double>(marker->Ease(position)) * length + start));
+}
+
+void MarkerCollection::CheckItem(const Marker* marker) const
+{
+    VELK_ASSERT_MSG(!marker || marker->collection == nullptr, "Marker already in collection");
 }
 
 void MarkerCollection::OnInsert(int index)

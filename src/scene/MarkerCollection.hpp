@@ -39,6 +39,8 @@ public:
     // eased segments.
     int CalcEasedTime(int time) const;
 
+    // A marker belongs to one collection at a time.
+    void CheckItem(const Marker* marker) const;
     void OnInsert(int index);
     void OnRemove(int index);
 

@@ -4,10 +4,13 @@
 #include "objects/ClassInfo.hpp"
 #include "objects/Object.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <lua.hpp>
+#include <tolua++.h>
+#include <vector>
 
 namespace Velk
 {
@@ -50,6 +53,107 @@ void PushObjectMetatable(lua_State* state, const char* declaredTypeName, NextNam
         found = PushMetatable(state, name);
     if (!found)
         VELK_PANIC("LuaPushObject failed");
+}
+
+// The states that hold boxes of engine objects, told when such an object
+// dies. A state leaves the list when it is closed.
+std::vector<lua_State*> boxingStates;
+
+const char* const boxingStateKey = "velk_boxing_state";
+
+int ForgetBoxingState(lua_State* state)
+{
+    boxingStates.erase(std::remove(boxingStates.begin(), boxingStates.end(), state),
+                       boxingStates.end());
+    return 0;
+}
+
+// Drops the script collector's record of the object: Lua no longer owns it.
+void ForgetCollectorRecord(lua_State* state, void* pointer)
+{
+    lua_pushstring(state, "tolua_gc");
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_istable(state, -1))
+    {
+        lua_pushlightuserdata(state, pointer);
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+    }
+    lua_pop(state, 1);
+}
+
+// Cuts the object's box in the cache on the stack top loose from the address.
+void CutBoxLoose(lua_State* state, void* pointer, uint32_t serial)
+{
+    if (!lua_istable(state, -1))
+        return;
+    lua_pushlightuserdata(state, pointer);
+    lua_rawget(state, -2);
+    auto* box = static_cast<ScriptBox*>(lua_touserdata(state, -1));
+    if (box && lua_objlen(state, -1) >= sizeof(ScriptBox) && box->pointer == pointer &&
+        box->serial == serial)
+    {
+        box->pointer = nullptr;
+        lua_pushlightuserdata(state, pointer);
+        lua_pushnil(state);
+        lua_rawset(state, -4);
+    }
+    lua_pop(state, 1);
+}
+
+void OnBoxedObjectDestroyed(Object* object)
+{
+    const uint32_t serial = object->GetObjectId();
+    for (lua_State* state : boxingStates)
+    {
+        lua_checkstack(state, 8);
+        const int top = lua_gettop(state);
+        // Every class of the object's chain may have a cache of its own.
+        for (const ClassInfo* info = object->GetClassInfo(); info; info = info->GetBaseClassInfo())
+        {
+            if (!PushMetatable(state, info->GetClassName().c_str()))
+                continue;
+            lua_pushstring(state, "tolua_ubox");
+            lua_rawget(state, -2);
+            CutBoxLoose(state, object, serial);
+            lua_settop(state, top);
+        }
+        lua_pushstring(state, "tolua_ubox");
+        lua_rawget(state, LUA_REGISTRYINDEX);
+        CutBoxLoose(state, object, serial);
+        lua_settop(state, top);
+        ForgetCollectorRecord(state, object);
+    }
+}
+
+void OnBoxedObjectOwned(Object* object)
+{
+    for (lua_State* state : boxingStates)
+    {
+        lua_checkstack(state, 4);
+        ForgetCollectorRecord(state, object);
+    }
+}
+
+// Puts the state on the list, once; a sentinel in its registry takes it off
+// when the state is closed.
+void RegisterBoxingState(lua_State* state)
+{
+    lua_pushstring(state, boxingStateKey);
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    const bool known = !lua_isnil(state, -1);
+    lua_pop(state, 1);
+    if (known)
+        return;
+    lua_pushstring(state, boxingStateKey);
+    lua_newuserdata(state, 1);
+    lua_newtable(state);
+    lua_pushcfunction(state, ForgetBoxingState);
+    lua_setfield(state, -2, "__gc");
+    lua_setmetatable(state, -2);
+    lua_rawset(state, LUA_REGISTRYINDEX);
+    boxingStates.push_back(state);
+    Object::SetScriptHooks({&OnBoxedObjectDestroyed, &OnBoxedObjectOwned});
 }
 
 // Replaces the metatable on the stack top by the object's box: the cached
@@ -141,7 +245,21 @@ void LuaPushObject(lua_State* state, Object* object, const char* declaredTypeNam
                             info = info->GetBaseClassInfo();
                             return name;
                         });
+    RegisterBoxingState(state);
+    object->MarkScriptBoxed();
     ReplaceMetatableByBox(state, object, object->GetObjectId());
+}
+
+void* ToBoundValue(lua_State* state, int index, void* defaultValue)
+{
+    if (lua_type(state, index) == LUA_TUSERDATA && lua_objlen(state, index) >= sizeof(ScriptBox))
+    {
+        const auto* box = static_cast<const ScriptBox*>(lua_touserdata(state, index));
+        if (!box->pointer)
+            luaL_error(state, "object was deleted");
+        return box->pointer;
+    }
+    return tolua_tousertype(state, index, defaultValue);
 }
 
 ScriptInstance::~ScriptInstance()

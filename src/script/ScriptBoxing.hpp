@@ -4,6 +4,14 @@
 // fields); an object that reuses a destroyed object's address has another
 // serial and gets a fresh box.
 //
+// A script may keep a value after its object is destroyed. The object model
+// tells this module when a boxed object dies: its boxes are cut loose from
+// the address (their pointer becomes null) and the script's collector
+// forgets it, so every later use of the value through the bindings
+// (ToBoundValue) is the Lua error "object was deleted", never an access to
+// whatever is built at that address next. An object that an owning
+// collection takes is likewise no longer deleted by the script's collector.
+//
 // Also here: ScriptInstance, the Lua value a script-extensible wrapper
 // (Lua__X) is bound to, through which the engine calls script overrides.
 #pragma once
@@ -43,6 +51,11 @@ void LuaPushObject(lua_State* state, const ScriptObjectIdentity& object,
 // The same for an engine object, whose class names come from its chain of
 // class descriptions.
 void LuaPushObject(lua_State* state, Object* object, const char* declaredTypeName);
+
+// What the generated bindings read an argument with, in place of
+// tolua_tousertype: the same pointer, except that the value of a destroyed
+// engine object is the Lua error "object was deleted".
+void* ToBoundValue(lua_State* state, int index, void* defaultValue);
 
 // The Lua value (normally a table, or the object's own box with a peer
 // table) that a Lua__ wrapper object is bound to by `tolua__set_instance`.

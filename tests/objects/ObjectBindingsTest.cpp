@@ -114,7 +114,7 @@ TEST_F(ObjectBindings, NewObjectAtAFreedAddressIsAFreshValue)
                   "assert(old.remembered == true)"),
               "");
     // The stale value reaches neither object any more.
-    EXPECT_NE(Run("old:IsKindOf('Velk::Object')").find("invalid 'self'"), std::string::npos);
+    EXPECT_NE(Run("old:IsKindOf('Velk::Object')").find("object was deleted"), std::string::npos);
     EXPECT_EQ(Run("assert(fresh:IsKindOf('Velk::Object'))"), "");
     fresh->~Object();
 }
@@ -353,6 +353,24 @@ TEST_F(ObjectBindings, CollectionsForScripts)
         collection:Clear()
         assert(collection.count == 0)
         c:delete()
+    )"),
+              "");
+}
+
+// A script deletes no object that an owning collection holds (the
+// collection would keep a dangling item); out of the collection it may.
+TEST_F(ObjectBindings, ObjectsOwnedByACollectionAreNotDeletedByScripts)
+{
+    EXPECT_EQ(Run(R"(
+        local items = Velk.ObjectCollection:new_local()
+        local item = Velk.Object:new()
+        items:Add(item)
+        local ok, err = pcall(function() item:delete() end)
+        assert(not ok and string.find(err, "Velk::Object.delete(): the object belongs to a collection", 1, true), err)
+        assert(rawequal(items:Get(0), item) and item.className == "Velk::Object")
+        items:Extract(item)
+        item:delete()
+        assert(items.count == 0)
     )"),
               "");
 }

@@ -94,11 +94,56 @@ TEST(Object, IsKindOfFollowsTheDescriptionChain)
 TEST(Object, OverrideClassInfoChangesWhatTheObjectClaims)
 {
     ClassInfo scripted("Test::Scripted", &Sample::GetStaticClassInfo());
-    Object object;
+    Derived object;
     object.OverrideClassInfo(&scripted);
     EXPECT_EQ(object.GetClassName(), "Test::Scripted");
     EXPECT_TRUE(object.IsKindOf("Test::Sample"));
     EXPECT_TRUE(object.IsKindOf("Velk::Object"));
+}
+
+// A script class's properties and collections are its engine base's, which
+// reach into the object as an instance of that base: only such an instance
+// may take the description, whatever description it claims now.
+TEST(Object, OnlyInstancesOfTheEngineBaseTakeAScriptDescription)
+{
+    ClassInfo scripted("Test::Scripted", &Sample::GetStaticClassInfo());
+    ClassInfo scriptedTwice("Test::ScriptedTwice", &scripted);
+    ClassInfo unrelated("Test::Unrelated", &Other::GetStaticClassInfo());
+    Other other;
+    Object plain;
+    for (Object* object : {static_cast<Object*>(&other), &plain})
+        EXPECT_TRUE(EndsWith(
+            FailureText<Exception::Assertion>([&] { object->OverrideClassInfo(&scriptedTwice); }),
+            "Velk::Object.OverrideClassInfo(): a " + object->GetClassName() +
+                " cannot be described as Test::ScriptedTwice"));
+    // Relabelling first does not help: the object is still what it is.
+    other.OverrideClassInfo(&unrelated);
+    EXPECT_NE(FailureText<Exception::Assertion>([&] { other.OverrideClassInfo(&scripted); }),
+              "no failure");
+    EXPECT_EQ(other.GetClassName(), "Test::Unrelated");
+
+    EXPECT_TRUE(scripted.IsInstance(std::make_unique<Derived>().get()));
+    EXPECT_FALSE(scripted.IsInstance(&plain));
+}
+
+// The engine's property accessors check the object they are handed.
+TEST(Object, PropertyAccessorsRefuseObjectsOfOtherClasses)
+{
+    PropertyInfo* speed = Sample::GetStaticClassInfo().FindProperty("Speed");
+    auto* typed = static_cast<TypedPropertyInfo<float>*>(speed);
+    Other other;
+    Derived derived;
+    typed->SetValue(&derived, 4.0f);
+    EXPECT_EQ(typed->GetValue(&derived), 4.0f);
+    EXPECT_TRUE(EndsWith(
+        FailureText<Exception::Assertion>([&] { typed->SetValue(&other, 1.0f); }),
+        "Velk::PropertyInfo.SetValue(): Speed@Test::Sample does not apply to Test::Other"));
+    EXPECT_TRUE(EndsWith(
+        FailureText<Exception::Assertion>([&] { typed->GetValue(&other); }),
+        "Velk::PropertyInfo.GetValue(): Speed@Test::Sample does not apply to Test::Other"));
+    CollectionInfo* items = Sample::GetStaticClassInfo().FindCollection("Items");
+    EXPECT_TRUE(EndsWith(FailureText<Exception::Assertion>([&] { items->GetCount(&other); }),
+                         "Items@Test::Sample does not apply to Test::Other"));
 }
 
 TEST(Object, SerialsIncreaseAndAreClearedOnDestruction)

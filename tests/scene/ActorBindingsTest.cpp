@@ -165,7 +165,8 @@ TEST_F(ActorBindings, ScriptOverridesOfLuaActor)
     )"),
               "");
     EXPECT_EQ(Run(R"(
-        local expected = { "base path ", "update 0", "update 49", "update 11",
+        -- Joining root changes no base path: no notice.
+        local expected = { "update 0", "update 49", "update 11",
                            "hit 6 Velk::RenderContext", "hit 1 Velk::RenderContext",
                            "render 0", "base path Levels" }
         assert(#calls == #expected, table.concat(calls, ", "))
@@ -257,6 +258,94 @@ TEST_F(ActorBindings, AssignOverridesAndSceneFiles)
         copy:delete()
         screen:delete()
         hut:delete()
+    )"),
+              "");
+}
+
+// A value kept after its object is deleted (by a sweep, by `delete` or by
+// its parent) is the error "object was deleted" wherever it is used, never
+// the object that is built at that address next.
+TEST_F(ActorBindings, ValuesOfDeletedActorsAreErrors)
+{
+    EXPECT_EQ(Run(R"(
+        local function deleted(f)
+            local ok, err = pcall(f)
+            return not ok and string.find(err, "object was deleted", 1, true) ~= nil
+        end
+        local a = Velk.Actor:new()
+        root.actors:Add(a)
+        a:Kill()
+        root:Sweep()
+        assert(root.actors.count == 0)
+        local later = Velk.Actor:new()
+        assert(deleted(function() return a.name end), "property read")
+        assert(deleted(function() a.name = "x" end), "property write")
+        assert(deleted(function() a:Kill() end), "method")
+        assert(deleted(function() root.actors:Add(a) end), "argument")
+        assert(deleted(function() return Velk.DumpObject(a) end), "free function")
+        assert(root.actors.count == 0 and later.name == "")
+        later:delete()
+
+        local wrapper = Velk.Lua__Actor:new()
+        wrapper:delete()
+        assert(deleted(function() wrapper:Update(0) end), "wrapper method")
+        assert(deleted(function() return wrapper.markers end), "wrapper member")
+    )"),
+              "");
+}
+
+// An actor the script owns (new_local) belongs to the parent it joins: the
+// script's collector no longer deletes it.
+TEST_F(ActorBindings, AnOwningCollectionTakesTheActorFromTheScript)
+{
+    EXPECT_EQ(Run(R"(
+        do
+            local owned = Velk.Actor:new_local()
+            owned.name = "kept"
+            root.actors:Add(owned)
+        end
+        collectgarbage()
+        collectgarbage()
+        assert(root.actors.count == 1 and root.actors[0].name == "kept")
+    )"),
+              "");
+}
+
+// Writing `parent` moves the actor between collections; nil takes it out.
+TEST_F(ActorBindings, WritingTheParentMovesTheActor)
+{
+    EXPECT_EQ(Run(R"(
+        local a = Velk.Actor:new()
+        a.compound = true
+        local b = Velk.Actor:new()
+        root.actors:Add(a)
+        root.actors:Add(b)
+        b.parent = a
+        assert(rawequal(b.parent, a) and a.actors.count == 1 and root.actors.count == 1)
+        b.parent = nil
+        assert(b.parent == nil and a.actors.count == 0)
+        b:delete()
+        assert(a.actors.count == 0 and rawequal(a:GetRootActor(), root))
+    )"),
+              "");
+}
+
+// A number plays from a frame, a string from the marker of that name, even
+// a name made of digits (as GenerateMarkerName makes them).
+TEST_F(ActorBindings, PlayAnimationGoesByTheArgumentsType)
+{
+    EXPECT_EQ(Run(R"(
+        local marker = Velk.Marker:new()
+        marker.name = root.markers:GenerateMarkerName()
+        marker.frame = 5
+        root.markers:Add(marker)
+        assert(marker.name == "1")
+        assert(root:PlayAnimation("1") == true and root.currentFrame == 5)
+        root:PlayAnimation(1)
+        assert(root.currentFrame == 1)
+        assert(root:PlayAnimation("2") == false and root.currentFrame == 1)
+        local ok, err = pcall(function() root:PlayAnimation({}) end)
+        assert(not ok and string.find(err, "number or string expected", 1, true), err)
     )"),
               "");
 }

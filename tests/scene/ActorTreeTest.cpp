@@ -38,10 +38,11 @@ protected:
 TEST_F(ActorTree, OnlyCompoundActorsTakeChildren)
 {
     Actor plain;
-    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { plain.actors.Append(new Actor); }),
+    Actor refused;
+    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { plain.actors.Append(&refused); }),
               "Owner actor isn't a container");
+    EXPECT_TRUE(plain.actors.IsEmpty());
     plain.SetCompound(true);
-    plain.actors.Clear();
     auto* child = new Actor;
     plain.actors.Append(child);
     EXPECT_EQ(child->GetParent(), &plain);
@@ -53,9 +54,9 @@ TEST_F(ActorTree, AnActorJoinsOneParentOnly)
     Layer* child = Add(root, "child");
     EXPECT_EQ(FailureMessage<Exception::Assertion>([&] { other.actors.Append(child); }),
               "Actor already in collection");
-    // Undo the refused insertion so that each actor is deleted once.
-    other.actors.Extract(0);
-    child->SetParent(&root);
+    // Refused before anything changed.
+    EXPECT_TRUE(other.actors.IsEmpty());
+    EXPECT_EQ(child->GetParent(), &root);
 }
 
 TEST_F(ActorTree, CollectionSetsAndClearsTheParent)
