@@ -42,4 +42,8 @@ std::string GetExecutablePath();
 // Makes the directory the process's working directory.
 bool ChangeDirectory(const char* path);
 
+// Asks the desktop to open path (a file, a folder or a URL) with the program
+// the user chose for it; does not wait. False when that cannot be started.
+bool OpenWithDesktop(const std::string& path);
+
 } // namespace Velk::Platform

@@ -1,5 +1,6 @@
 #include "runner/EngineServices.hpp"
 
+#include "app/Application.hpp"
 #include "app/VarManager.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
@@ -19,6 +20,11 @@ void CreateEngineServices()
     BundleSystem::GetInstance();
     ProfileSystem::GetInstance();
     VarManager::GetInstance();
+}
+
+void FinishEngineRun()
+{
+    Application::GetInstance()->Terminate();
 }
 
 } // namespace Velk
