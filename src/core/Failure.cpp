@@ -3,6 +3,7 @@
 #include "core/Debug.hpp"
 #include "core/Platform.hpp"
 
+#include <atomic>
 #include <cstdio>
 
 namespace Velk
@@ -19,6 +20,11 @@ FatalHook fatalHook = nullptr;
 void* fatalHookContext = nullptr;
 ExceptionCallback exceptionCallback = nullptr;
 
+// Set while a report is being published. A report raised meanwhile (by the
+// application's listener, the hook, or another thread) is not published: the
+// first report is the one the player sees.
+std::atomic<bool> publishing{false};
+
 enum class ReportKind
 {
     Panic,
@@ -30,18 +36,54 @@ enum class ReportKind
 // application, the fatal hook.
 void Publish(const char* caption)
 {
+    struct Done
+    {
+        ~Done() { publishing.store(false); }
+    } done;
+
     DebugPrint(reportBuffer);
     DebugPrint("\n");
 
     if (!fatalHook)
         Platform::ShowMessageBox(reportBuffer, caption, Platform::MessageIcon::Error);
 
+    // Whatever the listener does (fail in turn, raise a script error that a
+    // script's pcall would catch), the report goes on to the hook: nothing
+    // of the game runs after a failure.
     if (exceptionCallback)
-        exceptionCallback(std::string(reportBuffer));
+    {
+        try
+        {
+            exceptionCallback(std::string(reportBuffer));
+        }
+        catch (...)
+        {
+        }
+    }
 
     // The host's hook shows the text and ends the process; it does not return.
     if (fatalHook)
         fatalHook(reportBuffer, fatalHookContext);
+}
+
+// Formats a report into the shared buffer and publishes it, unless another
+// report is being published: then the text goes into the exception alone.
+template <typename Format>
+[[noreturn]] void Report(const char* caption, bool panic, Format format)
+{
+    if (publishing.exchange(true))
+    {
+        char nested[sizeof reportBuffer];
+        format(nested, sizeof nested);
+        if (panic)
+            throw Exception::Panic(nested);
+        throw Exception::Assertion(nested);
+    }
+    format(reportBuffer, sizeof reportBuffer);
+    Publish(caption);
+    if (panic)
+        throw Exception::Panic(reportBuffer);
+    throw Exception::Assertion(reportBuffer);
 }
 
 } // namespace
@@ -50,13 +92,15 @@ void ReportPanic(const char* file, int line, const char* message)
 {
     if (!message)
         message = "";
-    if (message[0] == '<' && message[1] != '\0')
-        std::snprintf(reportBuffer, sizeof reportBuffer, "%s", message + 1);
-    else
-        std::snprintf(reportBuffer, sizeof reportBuffer,
-                      "Panic error in file \"%s\", line %d:\n  %s", file, line, message);
-    Publish("Panic error");
-    throw Exception::Panic(reportBuffer);
+    Report("Panic error", true,
+           [&](char* buffer, size_t size)
+           {
+               if (message[0] == '<' && message[1] != '\0')
+                   std::snprintf(buffer, size, "%s", message + 1);
+               else
+                   std::snprintf(buffer, size, "Panic error in file \"%s\", line %d:\n  %s", file,
+                                 line, message);
+           });
 }
 
 void ReportPanic(const char* file, int line, const std::string& message)
@@ -66,20 +110,22 @@ void ReportPanic(const char* file, int line, const std::string& message)
 
 void ReportAssertion(const char* file, int line)
 {
-    std::snprintf(reportBuffer, sizeof reportBuffer, "Assertion failed in file \"%s\", line %d",
-                  file, line);
-    Publish("Assertion error");
-    throw Exception::Assertion(reportBuffer);
+    Report("Assertion error", false,
+           [&](char* buffer, size_t size) {
+               std::snprintf(buffer, size, "Assertion failed in file \"%s\", line %d", file, line);
+           });
 }
 
 void ReportAssertion(const char* file, int line, const char* message)
 {
     if (!message)
         ReportAssertion(file, line);
-    std::snprintf(reportBuffer, sizeof reportBuffer,
-                  "Assertion failed in file \"%s\", line %d:\n  %s", file, line, message);
-    Publish("Assertion error");
-    throw Exception::Assertion(reportBuffer);
+    Report("Assertion error", false,
+           [&](char* buffer, size_t size)
+           {
+               std::snprintf(buffer, size, "Assertion failed in file \"%s\", line %d:\n  %s", file,
+                             line, message);
+           });
 }
 
 void ReportAssertion(const char* file, int line, const std::string& message)

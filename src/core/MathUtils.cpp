@@ -170,6 +170,13 @@ int GetCurrentPlatform()
     return PLATFORM_LINUX;
 }
 
+bool ShellExecute(const std::string& path)
+{
+    if (path.find('\0') != std::string::npos)
+        return false;
+    return Platform::OpenWithDesktop(path);
+}
+
 std::string GetCurrentDateTime(const std::string& format)
 {
     std::time_t now = std::time(nullptr);

@@ -59,6 +59,11 @@ int GetCurrentPlatform();
 // The local date and time in strftime form, at most 127 characters.
 std::string GetCurrentDateTime(const std::string& format);
 
+// Opens path with the program the desktop associates with it, like a double
+// click would; false when that cannot be started. A path holding a NUL byte
+// is refused.
+bool ShellExecute(const std::string& path);
+
 uint32_t Crc32(const void* data, size_t size, uint32_t start = 0xFFFFFFFF);
 
 } // namespace Velk

@@ -83,6 +83,11 @@ bool FallbackChangeDirectory(const char* path)
     return !error;
 }
 
+bool FallbackOpenWithDesktop(const std::string&)
+{
+    return false;
+}
+
 // Constant-initialised, so that code run during static initialisation finds
 // it filled whatever the order of the files.
 constinit Platform::Functions installed{
@@ -96,6 +101,7 @@ constinit Platform::Functions installed{
     .getPerformanceFrequency = &FallbackGetPerformanceFrequency,
     .getExecutablePath = &FallbackGetExecutablePath,
     .changeDirectory = &FallbackChangeDirectory,
+    .openWithDesktop = &FallbackOpenWithDesktop,
 };
 
 template <class Function>
@@ -128,6 +134,7 @@ void Install(const Functions& functions)
     take(installed.getPerformanceFrequency, functions.getPerformanceFrequency);
     take(installed.getExecutablePath, functions.getExecutablePath);
     take(installed.changeDirectory, functions.changeDirectory);
+    take(installed.openWithDesktop, functions.openWithDesktop);
     take(installed.createMutex, functions.createMutex);
     take(installed.createFastMutex, functions.createFastMutex);
     take(installed.createCriticalSection, functions.createCriticalSection);
@@ -191,6 +198,11 @@ std::string GetExecutablePath()
 bool ChangeDirectory(const char* path)
 {
     return installed.changeDirectory(path);
+}
+
+bool OpenWithDesktop(const std::string& path)
+{
+    return installed.openWithDesktop(path);
 }
 
 } // namespace Platform

@@ -60,6 +60,10 @@ std::string GetExecutablePath();
 // Makes the directory the process's working directory.
 bool ChangeDirectory(const char* path);
 
+// Asks the desktop to open path (a file, a folder or a URL) with the program
+// the user chose for it; does not wait. False when that cannot be started.
+bool OpenWithDesktop(const std::string& path);
+
 // What a platform provides. Install copies the entries that are set and
 // keeps the others, so that two platform libraries can each fill their part
 // (the POSIX one the process, time and locks, the SDL one the message box).
@@ -75,6 +79,7 @@ struct Functions
     uint64_t (*getPerformanceFrequency)() = nullptr;
     std::string (*getExecutablePath)() = nullptr;
     bool (*changeDirectory)(const char* path) = nullptr;
+    bool (*openWithDesktop)(const std::string& path) = nullptr;
     // The factories behind Mutex::Create, Mutex::CreateFast,
     // CriticalSection::Create and the operating-system thread of a Thread.
     std::unique_ptr<Mutex> (*createMutex)(const char* name) = nullptr;

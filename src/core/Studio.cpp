@@ -8,13 +8,14 @@
 namespace Velk
 {
 
-bool Detail::IsStudioExecutablePath(const char* path)
+bool Detail::IsStudioExecutablePath(const std::string& path)
 {
-    const size_t length = std::strlen(path);
+    VELK_ASSERT_MSG(!path.empty(), "::GetModuleFileNameA: size of buffer is insufficient");
+    const size_t length = path.size();
     for (const char* name : {"VelkStudio.exe", "VelkStudio"})
     {
         const size_t nameLength = std::strlen(name);
-        if (length >= nameLength + 2 && std::strcmp(path + length - nameLength, name) == 0)
+        if (length >= nameLength + 2 && path.compare(length - nameLength, nameLength, name) == 0)
             return true;
     }
     return false;
@@ -23,11 +24,7 @@ bool Detail::IsStudioExecutablePath(const char* path)
 bool IsStudio()
 {
     static const bool studio = []
-    {
-        std::string path = Platform::GetExecutablePath();
-        VELK_ASSERT_MSG(path.size() < 512, "::GetModuleFileNameA: size of buffer is insufficient");
-        return Detail::IsStudioExecutablePath(path.c_str());
-    }();
+    { return Detail::IsStudioExecutablePath(Platform::GetExecutablePath()); }();
     return studio;
 }
 

@@ -2,6 +2,8 @@
 // little differently inside the editor executable.
 #pragma once
 
+#include <string>
+
 namespace Velk
 {
 
@@ -11,8 +13,10 @@ bool IsStudio();
 
 namespace Detail
 {
-// The rule behind IsStudio, for a given executable path.
-bool IsStudioExecutablePath(const char* path);
+// The rule behind IsStudio, for a given executable path. Any path the system
+// can give is taken, however long; an empty one (the system could not give
+// it, as for a path beyond PATH_MAX) is an assertion failure.
+bool IsStudioExecutablePath(const std::string& path);
 } // namespace Detail
 
 } // namespace Velk

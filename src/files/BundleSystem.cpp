@@ -60,6 +60,22 @@ void BundleSystem::Mount(std::unique_ptr<Bundle> bundle)
     mountChanges.fetch_add(1, std::memory_order_release);
 }
 
+bool BundleSystem::IsAlive()
+{
+    return SubSystemSingleton<BundleSystem>::IsAlive();
+}
+
+bool BundleSystem::WriteDirectories()
+{
+    ScopedLock guard(GetCriticalSection());
+    bool written = true;
+    for (std::unique_ptr<Bundle>& bundle : bundles)
+        if (auto* packed = dynamic_cast<PackedBundle*>(bundle.get());
+            packed && packed->IsWritable())
+            written = packed->WriteDirectory() && written;
+    return written;
+}
+
 void BundleSystem::Unmount(const std::string& path)
 {
     ScopedLock guard(GetCriticalSection());

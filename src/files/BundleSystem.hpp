@@ -25,6 +25,8 @@ class BundleSystem : public Bundle
 {
 public:
     static BundleSystem* GetInstance();
+    // True between the first GetInstance and the end of the process.
+    static bool IsAlive();
 
     // Deletes every mounted bundle, oldest first.
     ~BundleSystem() override;
@@ -68,6 +70,12 @@ public:
     bool RemoveDirectory(const std::string& path, bool recursive = false) override;
     bool DeleteFile(const std::string& path) override;
     bool ImportFile(const std::string& sourcePath, const std::string& bundlePath) override;
+
+    // Writes the directory of every packed bundle mounted for writing (see
+    // PackedBundle::WriteDirectory), without closing anything: the failure
+    // path calls it before the process ends, so what was written before the
+    // failure stays in the bundle. False when one could not be written.
+    bool WriteDirectories();
 
     // The mounted bundles, oldest first.
     std::vector<Bundle*> GetBundles() const;

@@ -4,6 +4,7 @@
 #include "files/FileConstants.hpp"
 #include "files/FileStream.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <zlib.h>
 
@@ -15,6 +16,9 @@ namespace
 
 const char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr size_t kLineLength = 72;
+// Inflating takes and gives at most this much at a time.
+constexpr size_t kStep = 1 << 20;
+constexpr size_t kFirstOutput = 4096;
 
 int DecodeDigit(unsigned char c)
 {
@@ -58,20 +62,54 @@ std::string Uncompress(const std::string& data)
     uint32_t length = 0;
     for (int i = 0; i < 4; ++i)
         length |= uint32_t(static_cast<unsigned char>(data[i])) << (8 * i);
-    // Deflate never shrinks data by more than about 1032:1; a larger claim is
+    // Deflate never expands data by more than about 1032:1; a larger claim is
     // damage, refused before anything is allocated for it.
-    if (length > (data.size() - 4) * 1032 + 64)
+    const uint64_t compressed = data.size() - 4;
+    if (length > compressed * 1032 + 64)
         VELK_PANIC("Uncompress error!");
-    std::string result(length, '\0');
-    uLongf produced = length;
-    // zlib refuses a null destination even for empty output.
-    Bytef scratch = 0;
-    Bytef* destination = length ? reinterpret_cast<Bytef*>(&result[0]) : &scratch;
-    int status = uncompress(destination, &produced, reinterpret_cast<const Bytef*>(data.data() + 4),
-                            static_cast<uLong>(data.size() - 4));
-    // A stream that inflates to another size than its prefix says is damaged.
-    if (status != Z_OK || produced != length)
+
+    // The output grows only as fast as the stream really inflates, so a
+    // damaged stream that claims a large size is found before its size is
+    // allocated.
+    z_stream stream = {};
+    if (inflateInit(&stream) != Z_OK)
         VELK_PANIC("Uncompress error!");
+    std::string result;
+    result.resize(std::min<size_t>(length, std::max<size_t>(kFirstOutput, compressed * 4)));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data() + 4));
+    int status = Z_OK;
+    size_t produced = 0;
+    uint64_t left = compressed;
+    while (status == Z_OK)
+    {
+        if (stream.avail_in == 0 && left > 0)
+        {
+            stream.avail_in = uInt(std::min<uint64_t>(left, kStep));
+            left -= stream.avail_in;
+        }
+        if (produced == result.size())
+        {
+            // One byte past the claim shows a stream that is longer than it says.
+            if (produced > length)
+                break;
+            result.resize(
+                std::min<size_t>(std::max<size_t>(produced * 2, kFirstOutput), size_t(length) + 1));
+        }
+        const size_t room = std::min<size_t>(result.size() - produced, kStep);
+        stream.next_out = reinterpret_cast<Bytef*>(&result[produced]);
+        stream.avail_out = uInt(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        produced += room - stream.avail_out;
+        // Out of input for now: the next piece follows.
+        if (status == Z_BUF_ERROR && stream.avail_in == 0 && left > 0)
+            status = Z_OK;
+    }
+    inflateEnd(&stream);
+    // A stream that ends early, runs on or inflates to another size than its
+    // prefix says is damaged.
+    if (status != Z_STREAM_END || produced != length)
+        VELK_PANIC("Uncompress error!");
+    result.resize(produced);
     return result;
 }
 

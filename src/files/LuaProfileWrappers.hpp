@@ -9,7 +9,9 @@
 //   archive with CR LF line ends.
 #pragma once
 
+#include "core/Debug.hpp"
 #include "core/Failure.hpp"
+#include "core/StringUtils.hpp"
 #include "files/MemoryStream.hpp"
 #include "files/ProfileSystem.hpp"
 #include "objects/ITextArchive.hpp"
@@ -45,14 +47,24 @@ private:
 };
 
 // The object kept in the profile, or null when there is no profile or it is
-// damaged or cannot be opened (any result but PROFILE_OK). The caller owns
-// the object. Data that passes the profile's CRC check but is no archive of
-// a known class is reported by the archive reader like any other data file.
+// damaged or cannot be opened (any result but PROFILE_OK), or when it names a
+// class this game does not have (kept by an older version of the game): the
+// player's game still starts, with a warning line. The caller owns the
+// object. Data that passes the profile's CRC check but is no archive is
+// reported by the archive reader like any other data file.
 inline Object* ReadApplicationData()
 {
     MemoryStream stream;
     if (ProfileSystem::GetInstance()->LoadProfile(stream) != PROFILE_OK)
         return nullptr;
+    const std::string unknown = FindUnregisteredClass(stream);
+    if (!unknown.empty())
+    {
+        DebugWarning(Sprintf("The application data in the profile is not read: this game has no "
+                             "class \"%s\"\n",
+                             unknown.c_str()));
+        return nullptr;
+    }
     ITextArchive archive(stream, std::string());
     return ReadObjectFromArchive(archive);
 }

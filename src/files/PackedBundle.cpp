@@ -45,30 +45,41 @@ PackedBundle::PackedBundle(const std::string& path, uint32_t flags)
     {
         if (flags & (FILE_CREATE | FILE_CREATE_ALWAYS))
         {
-            // Without the header on disk the first file's data would start at
-            // offset 0 and be overwritten by the header at closing.
+            // A new bundle is a whole empty bundle on disk at once: a header
+            // and an empty directory, so that it mounts whatever happens
+            // before it is closed. The first file's data goes after them.
             uint8_t bytes[kPackedHeaderSize];
             header.Encode(bytes);
-            if (fileSystem->WriteFile(file, bytes, kPackedHeaderSize) != int32_t(kPackedHeaderSize))
+            const std::vector<uint8_t> empty = directory.Encode();
+            if (fileSystem->WriteFile(file, bytes, kPackedHeaderSize) !=
+                    int32_t(kPackedHeaderSize) ||
+                fileSystem->WriteFile(file, empty.data(), int32_t(empty.size())) !=
+                    int32_t(empty.size()))
                 VELK_PANIC(Sprintf("Unable to write packed bundle header: %s", path.c_str()));
             return;
         }
 
-        auto readAt = [fileSystem, this](uint64_t offset, void* buffer, uint32_t count)
+        auto readAt = [fileSystem, this](uint64_t offset, void* buffer, uint64_t count)
         {
-            return fileSystem->SeekFile(file, int64_t(offset), 0) == int64_t(offset) &&
-                   fileSystem->ReadFile(file, buffer, int32_t(count)) == int32_t(count);
+            if (fileSystem->SeekFile(file, int64_t(offset), 0) != int64_t(offset))
+                return false;
+            // A file read takes at most 2 GiB at a time.
+            for (auto* out = static_cast<char*>(buffer); count > 0;)
+            {
+                const int32_t piece =
+                    int32_t(std::min<uint64_t>(count, std::numeric_limits<int32_t>::max()));
+                if (fileSystem->ReadFile(file, out, piece) != piece)
+                    return false;
+                out += piece;
+                count -= uint64_t(piece);
+            }
+            return true;
         };
+        // The directory on disk stays as it is until a new one is whole on
+        // disk after it: new data goes after the old directory, and the
+        // header is pointed at the new directory last.
         const bool rewriting = (flags & FILE_OPEN_WRITE) != 0;
         header = directory.Load(path, fileSystem->GetFileSize(file), rewriting, readAt);
-        if (rewriting)
-        {
-            // New data goes where the directory was; it is written again at
-            // closing.
-            if (fileSystem->SeekFile(file, header.directoryOffset, 0) ==
-                int64_t(header.directoryOffset))
-                fileSystem->SetEndOfFile(file);
-        }
     }
     catch (...)
     {
@@ -107,32 +118,41 @@ bool PackedBundle::Close()
         return true;
     while (FileHandleRecord* handle = GetHandleTable().First())
         CloseFile(handle);
+    const bool written = WriteDirectory();
+    FileSystem::GetInstance()->CloseFile(file);
+    file = nullptr;
+    return written;
+}
 
+bool PackedBundle::WriteDirectory()
+{
+    ScopedLock guard(GetCriticalSection());
+    if (!file || !changed)
+        return true;
     FileSystem* fileSystem = FileSystem::GetInstance();
-    bool written = true;
-    if (IsWritable())
+    const uint64_t end = fileSystem->GetFileSize(file);
+    const std::vector<uint8_t> block = directory.Encode();
+    bool written =
+        end <= kLargestBundle && block.size() <= size_t(std::numeric_limits<int32_t>::max()) &&
+        fileSystem->SeekFile(file, int64_t(end), 0) == int64_t(end) &&
+        fileSystem->WriteFile(file, block.data(), int32_t(block.size())) == int32_t(block.size());
+    // The header goes last, so that it never points at a directory that is
+    // not whole; until then the old directory stays valid.
+    if (written)
     {
-        const uint64_t end = fileSystem->GetFileSize(file);
-        const std::vector<uint8_t> block = directory.Encode();
-        written = end <= kLargestBundle &&
-                  block.size() <= size_t(std::numeric_limits<int32_t>::max()) &&
-                  fileSystem->SeekFile(file, int64_t(end), 0) == int64_t(end) &&
-                  fileSystem->WriteFile(file, block.data(), int32_t(block.size())) ==
-                      int32_t(block.size());
-        // The header goes last, so that it never points at a directory that
-        // is not there.
+        PackedHeader updated = header;
+        updated.directoryOffset = static_cast<uint32_t>(end);
+        uint8_t bytes[kPackedHeaderSize];
+        updated.Encode(bytes);
+        written =
+            fileSystem->SeekFile(file, 0, 0) == 0 &&
+            fileSystem->WriteFile(file, bytes, kPackedHeaderSize) == int32_t(kPackedHeaderSize);
         if (written)
         {
-            header.directoryOffset = static_cast<uint32_t>(end);
-            uint8_t bytes[kPackedHeaderSize];
-            header.Encode(bytes);
-            written =
-                fileSystem->SeekFile(file, 0, 0) == 0 &&
-                fileSystem->WriteFile(file, bytes, kPackedHeaderSize) == int32_t(kPackedHeaderSize);
+            header = updated;
+            changed = false;
         }
     }
-    fileSystem->CloseFile(file);
-    file = nullptr;
     return written;
 }
 
@@ -182,6 +202,9 @@ FileHandle PackedBundle::OpenFile(const std::string& path, uint32_t flags)
 {
     ScopedLock guard(GetCriticalSection());
     const std::string key = MakeKey(path);
+    // Names end at their NUL: a key holding one cannot be stored.
+    if (key.find('\0') != std::string::npos)
+        return nullptr;
     // The same request means the same thing in a bundle as on disk.
     flags = FileSystem::CompleteOpenFlags(flags);
     if (flags & FILE_CREATE_PATH)
@@ -233,6 +256,7 @@ FileHandle PackedBundle::OpenFile(const std::string& path, uint32_t flags)
         else
         {
             entry = directory.Add(0, static_cast<uint32_t>(end), 0, key);
+            changed = true;
         }
     }
 
@@ -268,6 +292,7 @@ void PackedBundle::CloseFile(FileHandle handle)
         PackedEntry& entry = EntryOf(handle);
         entry.size = static_cast<uint32_t>(handle->size);
         directory.Store(entry);
+        changed = true;
         writer = nullptr;
     }
     ReleaseHandle(handle);
@@ -383,6 +408,8 @@ bool PackedBundle::CreateDirectory(const std::string& path, bool recursive)
     const std::string key = MakeKey(path);
     if (key.empty())
         return true;
+    if (key.find('\0') != std::string::npos)
+        return false;
     if (const PackedEntry* found = directory.Find(key))
         return found->IsDirectory();
     const std::string parent = MakeKey(ExtractBranch(key));
@@ -391,6 +418,7 @@ bool PackedBundle::CreateDirectory(const std::string& path, bool recursive)
     if (!PathExists(parent, FIND_DIRECTORY))
         return false;
     directory.Add(PackedEntry::kDirectory, 0, 0, key);
+    changed = true;
     return true;
 }
 

@@ -5,9 +5,11 @@
 //
 // Mounted with write access (FILE_OPEN_WRITE, FILE_CREATE or
 // FILE_CREATE_ALWAYS) the bundle takes new files: their data is appended to
-// the bundle file, and the directory is written back when the bundle is
-// closed. Until then the file has no valid directory. One file at a time may
-// be open for writing; removing and deleting are not supported.
+// the bundle file, and a new directory is appended when the bundle is closed
+// (or its directory written on the failure path). The header is pointed at
+// the new directory only once it is whole on disk, so the file always mounts,
+// at worst with the directory it had before. One file at a time may be open
+// for writing; removing and deleting are not supported.
 //
 // Depends on the file system for the bundle file itself.
 #pragma once
@@ -49,6 +51,10 @@ public:
     // bundle file. False when writing failed. Done once; the destructor
     // calls it when nobody did. The bundle is unusable afterwards.
     bool Close();
+    // Appends the directory and points the header at it when anything changed
+    // since it was last written; files still open for writing keep their old
+    // entries. False when writing failed (the old directory then stays).
+    bool WriteDirectory();
 
     bool IsWritable() const;
     const PackedHeader& GetHeader() const { return header; }
@@ -71,6 +77,8 @@ private:
     uint32_t mountFlags = 0;
     // The one handle open for writing, if any.
     FileHandle writer = nullptr;
+    // The directory in memory differs from the one on disk.
+    bool changed = false;
 };
 
 } // namespace Velk

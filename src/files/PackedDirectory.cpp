@@ -102,7 +102,7 @@ PackedHeader PackedDirectory::Load(const std::string& bundlePath, uint64_t fileS
                                          header.directoryOffset, length));
     auto read = [&](uint64_t offset, void* buffer, uint64_t count)
     {
-        if (count > 0 && !readAt(offset, buffer, static_cast<uint32_t>(count)))
+        if (count > 0 && !readAt(offset, buffer, count))
             VELK_PANIC(
                 Sprintf("Unable to read the directory of packed bundle %s", bundlePath.c_str()));
     };
@@ -121,14 +121,8 @@ PackedHeader PackedDirectory::Load(const std::string& bundlePath, uint64_t fileS
         ReportDamage(bundlePath, Sprintf("a names area of %u bytes does not fit in the file "
                                          "(%llu bytes)",
                                          namesSize, length));
-    std::vector<char> loadedNames(namesSize);
-    read(directory + 8 + entriesSize, loadedNames.data(), namesSize);
-    // With a terminator at the very end, every offset inside the area starts
-    // a terminated name.
-    if (namesSize > 0 && loadedNames.back() != '\0')
-        ReportDamage(bundlePath, "the names area does not end with a terminator");
-
-    const uint64_t dataLimit = dataEndsAtDirectory ? directory : fileSize;
+    // Every entry is checked against the sizes read so far before the names
+    // area is allocated.
     std::vector<PackedEntry> loadedEntries(count);
     for (uint32_t i = 0; i < count; ++i)
     {
@@ -143,6 +137,17 @@ PackedHeader PackedDirectory::Load(const std::string& bundlePath, uint64_t fileS
                 bundlePath,
                 Sprintf("entry %u has its name at offset %u, outside the names area (%u bytes)", i,
                         entry.nameOffset, namesSize));
+    }
+    std::vector<char> loadedNames(namesSize);
+    read(directory + 8 + entriesSize, loadedNames.data(), namesSize);
+    // With a terminator at the very end, every offset inside the area starts
+    // a terminated name.
+    if (namesSize > 0 && loadedNames.back() != '\0')
+        ReportDamage(bundlePath, "the names area does not end with a terminator");
+
+    const uint64_t dataLimit = dataEndsAtDirectory ? directory : fileSize;
+    for (const PackedEntry& entry : loadedEntries)
+    {
         // Directories are opened like files, so their numbers count too.
         if (uint64_t(entry.dataOffset) + entry.size > dataLimit)
             ReportDamage(bundlePath,
@@ -152,6 +157,21 @@ PackedHeader PackedDirectory::Load(const std::string& bundlePath, uint64_t fileS
                                  entry.dataOffset, entry.size,
                                  dataEndsAtDirectory ? "the data area" : "the file",
                                  static_cast<unsigned long long>(dataLimit)));
+    }
+
+    // Lookups are a binary search: an order the search does not expect
+    // would hide entries that a listing shows.
+    auto byName = [&](const PackedEntry& x, const PackedEntry& y) {
+        return CompareFolded(loadedNames.data() + x.nameOffset, loadedNames.data() + y.nameOffset) <
+               0;
+    };
+    if (!std::is_sorted(loadedEntries.begin(), loadedEntries.end(), byName))
+        std::stable_sort(loadedEntries.begin(), loadedEntries.end(), byName);
+    for (size_t i = 1; i < loadedEntries.size(); ++i)
+    {
+        const char* name = loadedNames.data() + loadedEntries[i].nameOffset;
+        if (CompareFolded(loadedNames.data() + loadedEntries[i - 1].nameOffset, name) == 0)
+            ReportDamage(bundlePath, Sprintf("two entries are named %s", Quoted(name).c_str()));
     }
 
     entries = std::move(loadedEntries);
@@ -175,6 +195,9 @@ std::vector<PackedEntry>::const_iterator PackedDirectory::LowerBound(const char*
 
 const PackedEntry* PackedDirectory::Find(const std::string& key) const
 {
+    // Names end at their NUL: a key holding one names nothing here.
+    if (key.find('\0') != std::string::npos)
+        return nullptr;
     auto found = LowerBound(key.c_str());
     if (found == entries.end() || CompareFolded(NameOf(*found), key.c_str()) != 0)
         return nullptr;

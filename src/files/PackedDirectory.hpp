@@ -60,13 +60,16 @@ class PackedDirectory
 {
 public:
     // Reads count bytes at offset of the bundle file; false when it cannot.
-    using ReadAt = std::function<bool(uint64_t offset, void* buffer, uint32_t count)>;
+    using ReadAt = std::function<bool(uint64_t offset, void* buffer, uint64_t count)>;
 
     // Reads the header and the directory of a bundle file of fileSize bytes
     // and checks them: a short or foreign header, a directory or an entry
     // count that does not fit, a name outside the names area, and data
     // beyond dataLimit (the end of the file, or the directory when the
-    // bundle is about to be rewritten) are panics naming bundlePath.
+    // bundle is about to be rewritten) and two entries of the same name are
+    // panics naming bundlePath. A directory written in another order (by
+    // another tool) is sorted here, so that every entry a listing shows can
+    // be found.
     PackedHeader Load(const std::string& bundlePath, uint64_t fileSize, bool dataEndsAtDirectory,
                       const ReadAt& readAt);
 

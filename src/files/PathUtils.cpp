@@ -12,17 +12,10 @@ bool IsSeparator(char c)
 }
 
 // The shortest prefix that ExtractBranch and ExtractPathWithoutExtension never
-// cut into: a drive up to ":" (with a following "/"), or a leading "/".
+// cut into: a leading "/". There are no drives here: a ":" is an ordinary
+// character of a name ("slot:1.sav").
 size_t RootLength(const std::string& slashed)
 {
-    size_t colon = slashed.find(':');
-    if (colon != std::string::npos)
-    {
-        size_t length = colon + 1;
-        if (length < slashed.size() && slashed[length] == '/')
-            ++length;
-        return length;
-    }
     return !slashed.empty() && slashed[0] == '/' ? 1 : 0;
 }
 
@@ -62,20 +55,10 @@ std::string GetNormalizedPath(const std::string& path)
     size_t i = 0;
     const size_t n = path.size();
 
-    // What ".." never removes: a drive "X:", or the "." of a leading "./"
-    // that marks an explicitly relative path.
+    // What ".." never removes: the "." of a leading "./" that marks an
+    // explicitly relative path.
     size_t prefixLength = 0;
-    size_t colon = path.find(':');
-    if (colon != std::string::npos)
-    {
-        for (; i <= colon; ++i)
-        {
-            char c = path[i];
-            out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-        }
-        prefixLength = out.size();
-    }
-    else if (n > 1 && path[0] == '.' && IsSeparator(path[1]))
+    if (n > 1 && path[0] == '.' && IsSeparator(path[1]))
     {
         out = "./";
         i = 2;
@@ -118,8 +101,7 @@ std::string GetNormalizedPath(const std::string& path)
             {
                 i += 2;
                 // The root of an absolute path has no parent.
-                if (out == "/" || (colon != std::string::npos && out.size() == prefixLength + 1 &&
-                                   out.back() == '/'))
+                if (out == "/")
                 {
                     skipSeparators();
                     continue;
@@ -131,8 +113,7 @@ std::string GetNormalizedPath(const std::string& path)
                 {
                     // Nothing left to go up from: the ".." stays, and the
                     // separator after it is written as usual.
-                    bool bareDrive = colon != std::string::npos && out.size() == prefixLength;
-                    if (!out.empty() && !bareDrive)
+                    if (!out.empty())
                         out.push_back('/');
                     out += "..";
                     continue;
@@ -162,7 +143,7 @@ bool IsPathAbsolute(const std::string& path)
     size_t separator = path.find_first_of("/\\");
     if (separator == std::string::npos)
         return false;
-    return separator == 0 || path[separator - 1] == ':';
+    return separator == 0;
 }
 
 std::string ExtractBranch(const std::string& path)
@@ -180,7 +161,7 @@ std::string ExtractBranch(const std::string& path)
 std::string ExtractFileFullName(const std::string& path)
 {
     std::string trimmed = WithoutTrailingSeparators(path);
-    size_t last = trimmed.find_last_of("\\/:");
+    size_t last = trimmed.find_last_of("\\/");
     return last == std::string::npos ? trimmed : trimmed.substr(last + 1);
 }
 
@@ -194,7 +175,7 @@ std::string ExtractFileName(const std::string& path)
 std::string ExtractFileExtension(const std::string& path)
 {
     std::string trimmed = WithoutTrailingSeparators(path);
-    size_t last = trimmed.find_last_of(".\\/:");
+    size_t last = trimmed.find_last_of(".\\/");
     if (last == std::string::npos || trimmed[last] != '.')
         return std::string();
     return trimmed.substr(last + 1);
@@ -206,7 +187,7 @@ std::string ExtractPathWithoutExtension(const std::string& path)
     if (!slashed.empty() && slashed.back() == '/')
         slashed.pop_back();
     size_t dot = slashed.rfind('.');
-    size_t boundary = slashed.find_last_of("/:");
+    size_t boundary = slashed.rfind('/');
     if (dot == std::string::npos || (boundary != std::string::npos && dot < boundary))
         return slashed;
     size_t root = RootLength(slashed);

@@ -1,5 +1,6 @@
 // Path strings as the engine understands them: either separator on input,
-// "/" in every path the engine produces, an optional drive prefix "X:".
+// "/" in every path the engine produces. There are no drives: a ":" is an
+// ordinary character, so no prefix of a path is exempt from folding "..".
 // Pure string work; nothing here touches the disk.
 #pragma once
 

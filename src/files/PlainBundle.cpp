@@ -20,6 +20,9 @@ PlainBundle::PlainBundle(const std::string& root) : Bundle(root) {}
 
 bool PlainBundle::ResolvePath(const std::string& relative, std::string& absolute) const
 {
+    // The system would cut a path at a NUL byte and reach another file.
+    if (relative.find('\0') != std::string::npos)
+        return false;
     const std::string normalized = GetNormalizedPath(relative);
     // Normalising has already folded every ".." it could; one that is left
     // leads out of the root.

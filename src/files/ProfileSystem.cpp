@@ -52,6 +52,12 @@ void ProfileSystem::EncodeHeader(const void* data, uint32_t size, uint8_t header
     PutUInt32(header + 4, size);
 }
 
+void ProfileSystem::DecodeHeader(const uint8_t header[HEADER_SIZE], uint32_t& crc, uint32_t& size)
+{
+    crc = GetUInt32(header);
+    size = GetUInt32(header + 4);
+}
+
 bool ProfileSystem::IsIntact(const uint8_t* file, size_t fileSize, bool exactLength)
 {
     if (fileSize <= static_cast<size_t>(HEADER_SIZE))

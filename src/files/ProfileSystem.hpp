@@ -29,6 +29,9 @@ public:
     static constexpr int HEADER_SIZE = 8;
     // What a profile is expected to need before anything says otherwise.
     static constexpr int64_t DEFAULT_PROFILE_SIZE = 131072;
+    // Profile files up to this size are read whatever the expected size; a
+    // game with larger profiles says so with SetProfileSize first.
+    static constexpr int64_t MAX_PROFILE_SIZE = 16 << 20;
 
     static ProfileSystem* GetInstance();
 
@@ -60,10 +63,19 @@ public:
     // The expected size only grows: the larger of the current size and bytes.
     void SetProfileSize(int64_t bytes);
     int64_t GetProfileSize() const { return profileSize; }
+    // The largest profile file that is read (the expected size, at least
+    // MAX_PROFILE_SIZE): a file whose header claims more is damaged and is
+    // never read into memory.
+    int64_t GetProfileSizeLimit() const
+    {
+        return profileSize > MAX_PROFILE_SIZE ? profileSize : MAX_PROFILE_SIZE;
+    }
     int GetLastError() const { return lastError; }
 
     // The header of a profile holding size bytes of data.
     static void EncodeHeader(const void* data, uint32_t size, uint8_t header[HEADER_SIZE]);
+    // The CRC and the data length a header gives.
+    static void DecodeHeader(const uint8_t header[HEADER_SIZE], uint32_t& crc, uint32_t& size);
     // Whether file (a whole profile file as read) holds data that matches its
     // CRC. With exactLength the file must end right after the data, otherwise
     // it may go on.

@@ -3,7 +3,9 @@
 #include "core/Failure.hpp"
 #include "core/StringUtils.hpp"
 #include "files/Stream.hpp"
+#include "objects/ClassRegistry.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -386,6 +388,65 @@ std::string ITextArchive::ReadString()
     std::string value = TakeString();
     Sync();
     return value;
+}
+
+std::string FindUnregisteredClass(Stream& stream)
+{
+    const int start = stream.GetPosition();
+    std::string text(size_t(std::max(stream.GetSize() - start, 0)), '\0');
+    text.resize(size_t(std::max(stream.Read(text.data(), int(text.size()), false), 0)));
+
+    auto skipBlanks = [&](size_t i)
+    {
+        while (i < text.size())
+        {
+            if (text[i] == '#')
+                i = std::min(text.find('\n', i), text.size());
+            else if (text[i] == ' ' || text[i] == '\t' || text[i] == '\r' || text[i] == '\n')
+                ++i;
+            else
+                break;
+        }
+        return i;
+    };
+    for (size_t i = 0; i < text.size();)
+    {
+        const char c = text[i];
+        if (c == '#')
+        {
+            i = skipBlanks(i);
+            continue;
+        }
+        if (c != '"' && c != '\'')
+        {
+            ++i;
+            continue;
+        }
+        std::string value;
+        size_t j = i + 1;
+        for (; j < text.size() && text[j] != c && text[j] != '\n'; ++j)
+        {
+            if (text[j] == '\\' && j + 1 < text.size())
+            {
+                const char escaped = text[++j];
+                value.push_back(escaped == 'n'   ? '\n'
+                                : escaped == 'r' ? '\r'
+                                : escaped == 't' ? '\t'
+                                                 : escaped);
+            }
+            else
+            {
+                value.push_back(text[j]);
+            }
+        }
+        // A string that does not end is the reader's to report.
+        if (j >= text.size() || text[j] != c)
+            break;
+        i = skipBlanks(j + 1);
+        if (i < text.size() && text[i] == '{' && !ClassRegistry::GetInstance()->FindClass(value))
+            return value;
+    }
+    return std::string();
 }
 
 } // namespace Velk

@@ -77,4 +77,11 @@ private:
     int objectDepth = 0;
 };
 
+// The first class name, in the archive that the stream holds from its
+// position on, that the class registry does not know; empty when every class
+// it names is known. Looks at tokens only (an object is a string followed by
+// "{"), leaves the rest to the reader, and keeps the stream's position. Lets
+// data kept from an older version of a game be refused without a report.
+std::string FindUnregisteredClass(Stream& stream);
+
 } // namespace Velk

@@ -1,5 +1,6 @@
 #include "runner/EngineServices.hpp"
 
+#include "app/Application.hpp"
 #include "core/VarManager.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
@@ -29,6 +30,11 @@ void CreateEngineServices()
     BundleSystem::GetInstance();
     ProfileSystem::GetInstance();
     VarManager::GetInstance();
+}
+
+void FinishEngineRun()
+{
+    Application::GetInstance()->Terminate();
 }
 
 } // namespace Velk

@@ -5,6 +5,7 @@
 #include "app/Application.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "files/BundleSystem.hpp"
 #include "runner/EngineServices.hpp"
 #include "runner/VelkBoxMain.hpp"
 
@@ -24,6 +25,17 @@ namespace
 
 [[noreturn]] void HostFatalHook(const char* report, void*)
 {
+    // Bundles mounted for writing keep what was written before the failure.
+    if (Velk::BundleSystem::IsAlive())
+    {
+        try
+        {
+            Velk::BundleSystem::GetInstance()->WriteDirectories();
+        }
+        catch (...)
+        {
+        }
+    }
     Velk::Platform::ShowMessageBox(report, "Unhandled exception",
                                    Velk::Platform::MessageIcon::Error);
     Velk::Platform::TerminateProcess(1);
@@ -163,6 +175,7 @@ int main(int argc, char** argv)
         char commandLine[] = "VelkBox";
         char* arguments[] = {commandLine, nullptr};
         result = Velk::VelkBoxMain(1, arguments);
+        Velk::FinishEngineRun();
     }
     catch (const std::exception& exception)
     {

@@ -332,4 +332,20 @@ TEST_F(ApplicationTest, NoFramesWhileInactive)
     EXPECT_TRUE(app->IsTerminating());
 }
 
+// After the game's main function returns, the runner sets the application's
+// terminate flag, making the application when the script never did; its
+// window then leaves messages alone. Last in the file: it ends the
+// application of the process.
+TEST(EngineRun, FinishingSetsTheTerminateFlagOfTheApplication)
+{
+    CreateEngineServices();
+    FinishEngineRun();
+    ASSERT_TRUE(Application::IsAlive());
+    auto& sdl = static_cast<Sdl::Application&>(*Application::GetInstance());
+    EXPECT_TRUE(sdl.IsTerminating());
+    Sdl::WindowMessage close;
+    close.type = Sdl::WINDOW_MESSAGE_CLOSE;
+    EXPECT_FALSE(sdl.HandleWindowMessage(close));
+}
+
 } // namespace

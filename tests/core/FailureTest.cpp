@@ -145,6 +145,76 @@ TEST_F(FailureReports, ApplicationHearsFirstThenTheHookAndNoBoxIsShown)
     EXPECT_EQ(written, "stop\n");
 }
 
+// A script error raised by a listener is a foreign object thrown through the
+// report (Lua built as C++ throws its own type).
+struct ScriptError
+{
+};
+
+// What the application's callback does with a report never stops the report:
+// one that fails in turn, or raises a script error, still leaves the first
+// report to the hook, published once, and ends in that report's exception.
+TEST_F(FailureReports, ReportRaisedWhilePublishingIsNotPublishedAgain)
+{
+    struct
+    {
+        const char* name;
+        void (*callback)(const std::string&);
+    } cases[] = {
+        {"fails again",
+         [](const std::string& report)
+         {
+             events.push_back("application:" + report);
+             Velk::ReportPanic("listener.cpp", 2, "<second");
+         }},
+        {"asserts",
+         [](const std::string& report)
+         {
+             events.push_back("application:" + report);
+             Velk::ReportAssertion("listener.cpp", 3);
+         }},
+        {"raises a script error",
+         [](const std::string& report)
+         {
+             events.push_back("application:" + report);
+             throw ScriptError();
+         }},
+    };
+    static char context[] = "ctx";
+    for (const auto& c : cases)
+    {
+        events.clear();
+        Velk::SetFatalHook(&RecordingHook, context);
+        Velk::SetExceptionCallback(c.callback);
+        CaptureStderr();
+        std::string thrown;
+        try
+        {
+            Velk::ReportPanic("a.cpp", 1, "<first");
+        }
+        catch (const Velk::Exception::Panic& panic)
+        {
+            thrown = panic.what();
+        }
+        catch (...)
+        {
+            thrown = "something else";
+        }
+        EXPECT_EQ(GetCapturedStderr(), "first\n") << c.name;
+        EXPECT_EQ(thrown, "first") << c.name;
+        EXPECT_EQ(events, (std::vector<std::string>{"application:first", "hook:ctx:first"}))
+            << c.name;
+        EXPECT_STREQ(Velk::GetLastReport(), "first") << c.name;
+    }
+    // Once the first report is over, the next one is published as usual.
+    Velk::SetExceptionCallback(&RecordingCallback);
+    events.clear();
+    CaptureStderr();
+    EXPECT_THROW(Velk::ReportPanic("b.cpp", 1, "<next"), Velk::Exception::Panic);
+    EXPECT_EQ(GetCapturedStderr(), "next\n");
+    EXPECT_EQ(events, (std::vector<std::string>{"application:next", "hook:ctx:next"}));
+}
+
 TEST_F(FailureReports, PanicIsCaughtAsStandardException)
 {
     CaptureStderr();

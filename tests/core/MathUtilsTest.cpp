@@ -99,6 +99,17 @@ TEST(Studio, ExecutableNameRule)
     for (auto c : cases)
         EXPECT_EQ(Velk::Detail::IsStudioExecutablePath(c.path), c.studio) << c.path;
     EXPECT_FALSE(Velk::IsStudio());
+
+    // A game run from deep down a long path opens its window like any other.
+    const std::string deep = "/" + std::string(600, 'd') + "/" + std::string(3000, 'e');
+    EXPECT_FALSE(Velk::Detail::IsStudioExecutablePath(deep + "/VelkBox"));
+    EXPECT_TRUE(Velk::Detail::IsStudioExecutablePath(deep + "/VelkStudio"));
+    // Only a path the system could not give is a failure.
+    testing::internal::CaptureStderr();
+    EXPECT_THROW(Velk::Detail::IsStudioExecutablePath(""), Velk::Exception::Assertion);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find(
+                  "::GetModuleFileNameA: size of buffer is insufficient"),
+              std::string::npos);
 }
 
 } // namespace

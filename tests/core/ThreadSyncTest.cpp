@@ -1,10 +1,14 @@
 #include "core/ThreadSync.hpp"
 #include "core/Exception.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -128,6 +132,73 @@ TEST(NamedMutex, ExcludesAnotherHolderOfTheSameName)
     first->Unlock();
     EXPECT_TRUE(second->TryLock());
     second->Unlock();
+}
+
+// The named lock works wherever the runtime folder points (a missing folder
+// after su or sudo, a file, a folder others may write to): it then lives in a
+// folder of the user's own, and start-up never fails for lack of it.
+TEST(NamedMutex, WorksWhateverTheRuntimeFolderIs)
+{
+    char scratchTemplate[] = "/tmp/velk-lock-test-XXXXXX";
+    const std::string scratch = ::mkdtemp(scratchTemplate);
+    const std::string file = scratch + "/a-file";
+    std::fclose(std::fopen(file.c_str(), "w"));
+    const std::string shared = scratch + "/shared";
+    ::mkdir(shared.c_str(), 0777);
+    ::chmod(shared.c_str(), 0777);
+    const char* saved = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = saved ? saved : "";
+    const char* savedTemporary = std::getenv("TMPDIR");
+    const std::string savedTmp = savedTemporary ? savedTemporary : "";
+    ::setenv("TMPDIR", scratch.c_str(), 1);
+
+    const std::string own = scratch + "/velkbox-" + std::to_string(::geteuid());
+    for (const std::string& runtime : {scratch + "/missing", file, shared, std::string()})
+    {
+        if (runtime.empty())
+            ::unsetenv("XDG_RUNTIME_DIR");
+        else
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+        CaptureStderr();
+        auto first = Velk::Mutex::Create(UniqueName("anywhere").c_str());
+        auto second = Velk::Mutex::Create(UniqueName("anywhere").c_str());
+        EXPECT_EQ(GetCapturedStderr(), "") << runtime;
+        ASSERT_TRUE(first->TryLock()) << runtime;
+        EXPECT_FALSE(second->TryLock()) << runtime;
+        first->Unlock();
+        struct stat info;
+        ASSERT_EQ(::lstat(own.c_str(), &info), 0) << runtime;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << runtime;
+        EXPECT_EQ(::access((shared + "/" + UniqueName("anywhere") + ".lock").c_str(), F_OK), -1);
+    }
+
+    // Another user on the same machine has a lock of their own.
+    if (::geteuid() == 0)
+    {
+        ::unsetenv("XDG_RUNTIME_DIR");
+        ::chmod(scratch.c_str(), 01777);
+        auto held = Velk::Mutex::Create(UniqueName("per-user").c_str());
+        ASSERT_TRUE(held->TryLock());
+        EXPECT_EXIT(
+            {
+                if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                    std::_Exit(3);
+                auto theirs = Velk::Mutex::Create(UniqueName("per-user").c_str());
+                std::_Exit(theirs->TryLock() ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+        held->Unlock();
+    }
+
+    if (saved)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    if (savedTemporary)
+        ::setenv("TMPDIR", savedTmp.c_str(), 1);
+    else
+        ::unsetenv("TMPDIR");
+    std::filesystem::remove_all(scratch);
 }
 
 TEST(Mutex, OwnerThatDiedLeavesItUsableWithAWarning)

@@ -130,6 +130,30 @@ TEST_F(ApplicationData, IntactProfileThatIsNoArchiveIsReportedByTheReader)
               std::string::npos);
 }
 
+// Data kept by an older version of the game may name classes this one has
+// dropped or renamed, at the top or deeper in; the game still starts.
+TEST_F(ApplicationData, IsNullWithAWarningWhenItNamesAClassTheGameLacks)
+{
+    const char* archives[] = {
+        "\"Game::RenamedSave\" {\r\n}\r\n",
+        "# kept by version 1\r\n'Velk::Object' {\r\n\tName \"{ not a class\"\r\n\tItems [\r\n"
+        "\t\t\"Game::Dropped\"\t{\r\n\t\t}\r\n\t]\r\n}\r\n",
+    };
+    for (const char* archive : archives)
+    {
+        ASSERT_EQ(SaveRaw(archive), PROFILE_OK);
+        CaptureStderr();
+        Object* read = nullptr;
+        EXPECT_NO_THROW(read = ReadApplicationData()) << archive;
+        const std::string written = GetCapturedStderr();
+        EXPECT_EQ(read, nullptr) << archive;
+        EXPECT_NE(written.find("Warning: The application data in the profile is not read: this "
+                               "game has no class \"Game::"),
+                  std::string::npos)
+            << written;
+    }
+}
+
 TEST_F(ApplicationData, SavingNoObjectIsAnAssertionFailureAndKeepsTheProfile)
 {
     ASSERT_EQ(SaveRaw("kept"), PROFILE_OK);

@@ -4,8 +4,10 @@
 
 #include "BundleTestSupport.hpp"
 #include "files/FileSystem.hpp"
+#include "files/PackedBundle.hpp"
 #include "files/PlainBundle.hpp"
 
+#include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -247,6 +249,25 @@ TEST_F(BundleSystemTest, DamagedPackageIsNotMounted)
     EXPECT_THAT(PanicOf([&] { bundles->MountPackage(game + "broken.dat"); }),
                 HasSubstr("Invalid bundle signature"));
     EXPECT_TRUE(bundles->GetBundles().empty());
+}
+
+// The failure path writes the directory of every bundle mounted for writing,
+// so what a game saved before a failure is in its bundle after the process
+// ended without closing anything.
+TEST_F(BundleSystemTest, FailurePathKeepsWhatWasWrittenToPackedBundles)
+{
+    bundles->MountDirectory(game);
+    bundles->MountPackage(packed, FILE_OPEN_WRITE);
+    FileHandle file = bundles->OpenFile("saves/slot:1.sav", FILE_CREATE_ALWAYS | FILE_CREATE_PATH);
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(bundles->WriteFile(file, "progress", 8), 8);
+    bundles->CloseFile(file);
+
+    EXPECT_TRUE(bundles->WriteDirectories());
+    std::filesystem::copy_file(packed, game + "after-failure.dat");
+    PackedBundle afterFailure(game + "after-failure.dat", FILE_OPEN_READ);
+    EXPECT_EQ(ReadThrough(afterFailure, "saves/slot:1.sav"), "progress");
+    EXPECT_EQ(ReadThrough(afterFailure, "levels/one.txt"), "level one");
 }
 
 } // namespace

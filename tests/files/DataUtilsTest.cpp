@@ -1,7 +1,11 @@
 #include "files/DataUtils.hpp"
 #include "core/Exception.hpp"
 
+#include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using testing::internal::CaptureStderr;
 using testing::internal::GetCapturedStderr;
@@ -44,6 +48,66 @@ TEST(Compress, DamagedInputPanics)
     for (const std::string& bad : cases)
         EXPECT_THROW(Velk::Uncompress(bad), Velk::Exception::Panic);
     EXPECT_NE(GetCapturedStderr().find("Uncompress error!"), std::string::npos);
+}
+
+// Uncompresses data in a process that may map only half a gigabyte more
+// than it has; exits with 0 when that ends in the engine's report.
+[[noreturn]] void UncompressWithLittleRoom(const std::string& data)
+{
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(512) << 20);
+    rlimit space;
+    space.rlim_cur = limit;
+    space.rlim_max = limit;
+    setrlimit(RLIMIT_AS, &space);
+    try
+    {
+        Velk::Uncompress(data);
+    }
+    catch (const Velk::Exception::Panic&)
+    {
+        std::_Exit(0);
+    }
+    catch (...)
+    {
+        std::_Exit(2);
+    }
+    std::_Exit(1);
+}
+
+// A few megabytes that claim gigabytes are refused with the report, without
+// ever holding the claimed size: the test runs in a process that cannot map
+// more than half a gigabyte beyond what it already has.
+TEST(CompressDeathTest, ClaimedSizeIsNeverAllocatedBeforeTheDataShowsIt)
+{
+    std::string stream = Velk::Compress(std::string(1000, 'x'));
+    struct
+    {
+        const char* name;
+        std::string data;
+    } cases[] = {
+        // A short stream, then bytes that are not part of it.
+        {"junk after the stream", stream + std::string(3u << 20, '\x55')},
+        // A stream cut short of what it claims.
+        {"cut stream", stream.substr(0, stream.size() - 8) + std::string(3u << 20, '\0')},
+        // Random bytes: no zlib stream at all.
+        {"no stream", std::string("\x00\x00\x00\xC0", 4) + std::string(3u << 20, '\x13')},
+    };
+    for (auto& c : cases)
+    {
+        // About 3 GB claimed, within what 3 MB could inflate to.
+        c.data[0] = '\0';
+        c.data[1] = '\0';
+        c.data[2] = '\0';
+        c.data[3] = '\xC0';
+        EXPECT_EXIT(UncompressWithLittleRoom(c.data), testing::ExitedWithCode(0), "") << c.name;
+    }
 }
 
 TEST(Base64, KnownEncodings)

@@ -168,6 +168,43 @@ TEST_F(FileSystemDirectoryTest, RemoveDirectory)
     EXPECT_EQ(fs->GetLastError(), FILE_ERROR_NOT_FOUND);
 }
 
+// Removing a link to a directory removes the link, recursive or not; what it
+// leads to stays whole.
+TEST_F(FileSystemDirectoryTest, RemovingALinkKeepsWhatItLeadsTo)
+{
+    WriteText("target/keep.txt", "kept");
+    WriteText("target/sub/deeper.txt", "kept too");
+    for (const char* given : {"link", "link/", "LINK"})
+    {
+        for (bool recursive : {false, true})
+        {
+            std::filesystem::create_directory_symlink("target", "link");
+            EXPECT_TRUE(fs->RemoveDirectory(given, recursive)) << given << " " << recursive;
+            EXPECT_FALSE(std::filesystem::is_symlink("link")) << given << " " << recursive;
+            std::filesystem::remove("link");
+            EXPECT_EQ(ReadText("target/keep.txt"), "kept") << given << " " << recursive;
+            EXPECT_EQ(ReadText("target/sub/deeper.txt"), "kept too") << given;
+        }
+    }
+}
+
+// Links back into a directory on the walk are listed once and not entered:
+// a folder holding links to "." and to its parent is listed at once.
+TEST_F(FileSystemDirectoryTest, RecursiveListingDoesNotFollowLinksIntoItsOwnWalk)
+{
+    WriteText("game/a.txt", "");
+    WriteText("game/sub/b.txt", "");
+    WriteText("elsewhere/c.txt", "");
+    std::filesystem::create_directory_symlink(".", "game/here");
+    std::filesystem::create_directory_symlink(".", "game/again");
+    std::filesystem::create_directory_symlink("..", "game/sub/up");
+    std::filesystem::create_directory_symlink("../elsewhere", "game/away");
+    EXPECT_EQ(
+        List("game", FIND_FILE_DIRECTORY, true),
+        (Names{"a.txt", "again", "away", "away/c.txt", "here", "sub", "sub/b.txt", "sub/up"}));
+    EXPECT_TRUE(listed);
+}
+
 TEST_F(FileSystemDirectoryTest, DeleteFile)
 {
     WriteText("doomed.txt", "x");
@@ -254,8 +291,12 @@ TEST_F(FileSystemDirectoryTest, CurrentDirectoryAndFullPaths)
         std::string path;
         std::string full;
     } cases[] = {
-        {"a/../b.txt", scratch + "b.txt"}, {"file", scratch + "file"}, {"", scratch},
-        {"/usr/./lib/../bin", "/usr/bin"}, {"\\tmp\\x", "/tmp/x"},     {"c:\\dir\\..\\f", "C:/f"},
+        {"a/../b.txt", scratch + "b.txt"},
+        {"file", scratch + "file"},
+        {"", scratch},
+        {"/usr/./lib/../bin", "/usr/bin"},
+        {"\\tmp\\x", "/tmp/x"},
+        {"c:\\dir\\..\\f", scratch + "c:/f"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(posix->GetFullPath(c.path), c.full) << c.path;

@@ -47,10 +47,29 @@ TEST_F(PackedBundleTest, NewBundleHoldsHeaderAndEmptyDirectory)
     EXPECT_EQ(Bytes("empty.dat"), expected);
 }
 
+// The engine writes the format's bytes. A bundle it makes starts as a whole
+// empty bundle (header and empty directory), so its files follow those eight
+// bytes: the fixture, with every offset 8 further on.
 TEST_F(PackedBundleTest, WrittenBundleHasTheFormatsBytes)
 {
     Testing::WritePackedBundle("small.dat", kSmall);
-    EXPECT_EQ(Bytes("small.dat"), Testing::ReadTestData("bundles/small.dat"));
+    std::string expected = Testing::ReadTestData("bundles/small.dat");
+    auto addEight = [&](size_t at)
+    {
+        uint32_t value = 0;
+        for (int i = 0; i < 4; ++i)
+            value |= uint32_t(uint8_t(expected[at + i])) << (8 * i);
+        if (value != 0)
+            value += 8;
+        for (int i = 0; i < 4; ++i)
+            expected[at + i] = char(value >> (8 * i));
+    };
+    const size_t directory = 31;
+    for (size_t entry = 0; entry < 3; ++entry)
+        addEight(directory + 4 + entry * 16 + 4);
+    addEight(8);
+    expected.insert(20, std::string(8, '\0'));
+    EXPECT_EQ(Bytes("small.dat"), expected);
 }
 
 TEST_F(PackedBundleTest, LookupsIgnoreLetterCase)
@@ -223,21 +242,60 @@ TEST_F(PackedBundleTest, WritesSeeksAndTruncation)
     EXPECT_EQ(ReadThrough(reopened, "d/b.txt"), "world!");
 }
 
-TEST_F(PackedBundleTest, OpeningForWritingCutsTheDirectoryUntilClosing)
+// While a bundle is written, its file on disk always mounts: with the
+// directory it had (as a failure that ends the process before closing leaves
+// it), with the new one once the failure path or closing wrote it.
+TEST_F(PackedBundleTest, TheFileOnDiskMountsWhileTheBundleIsWritten)
 {
-    auto bundle = Make(kSmall, FILE_OPEN_WRITE);
-    const uint32_t directoryOffset = bundle->GetHeader().directoryOffset;
-    EXPECT_EQ(std::filesystem::file_size("test.dat"), directoryOffset);
-    EXPECT_FALSE(bundle->ImportFile("outside.txt", "x"));
+    struct
+    {
+        const char* name;
+        std::function<std::unique_ptr<PackedBundle>()> make;
+        Names before;
+    } cases[] = {
+        {"rewritten", [&] { return Make(kSmall, FILE_OPEN_WRITE); }, {"a.txt", "d", "d/b.txt"}},
+        {"created",
+         [] { return std::make_unique<PackedBundle>("test.dat", FILE_CREATE_ALWAYS); },
+         {}},
+    };
+    auto listSnapshot = [](Names& listed)
+    {
+        std::filesystem::copy_file("test.dat", "snapshot.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
+        PackedBundle snapshot("snapshot.dat", FILE_OPEN_READ);
+        listed.clear();
+        snapshot.GetDirectoryContents(listed, "", FIND_FILE_DIRECTORY, true);
+        return ReadThrough(snapshot, "sub/imported.txt");
+    };
     WriteText("outside.txt", "imported");
-    EXPECT_TRUE(bundle->CreateDirectory("sub"));
-    EXPECT_TRUE(bundle->ImportFile("outside.txt", "sub/imported.txt"));
-    bundle.reset();
+    for (const auto& c : cases)
+    {
+        auto bundle = c.make();
+        EXPECT_TRUE(bundle->CreateDirectory("sub"));
+        EXPECT_TRUE(bundle->ImportFile("outside.txt", "sub/imported.txt"));
+        FileHandle half = bundle->OpenFile("half.txt", FILE_CREATE_ALWAYS);
+        ASSERT_NE(half, nullptr);
+        EXPECT_EQ(bundle->WriteFile(half, "half", 4), 4);
 
-    PackedBundle reopened("test.dat", FILE_OPEN_READ);
-    EXPECT_EQ(reopened.GetHeader().directoryOffset, directoryOffset + 8);
-    EXPECT_EQ(ReadThrough(reopened, "SUB/Imported.txt"), "imported");
-    EXPECT_EQ(ReadThrough(reopened, "a.txt"), "hello");
+        Names listed;
+        EXPECT_EQ(PanicOf([&] { listSnapshot(listed); }), "") << c.name;
+        EXPECT_EQ(listed, c.before) << c.name;
+
+        ASSERT_TRUE(bundle->WriteDirectory()) << c.name;
+        std::string imported;
+        EXPECT_EQ(PanicOf([&] { imported = listSnapshot(listed); }), "") << c.name;
+        EXPECT_EQ(imported, "imported") << c.name;
+
+        bundle->CloseFile(half);
+        bundle.reset();
+        PackedBundle reopened("test.dat", FILE_OPEN_READ);
+        EXPECT_EQ(ReadThrough(reopened, "half.txt"), "half") << c.name;
+        EXPECT_EQ(ReadThrough(reopened, "SUB/Imported.txt"), "imported") << c.name;
+        if (!c.before.empty())
+        {
+            EXPECT_EQ(ReadThrough(reopened, "a.txt"), "hello");
+        }
+    }
 }
 
 TEST_F(PackedBundleTest, CreateWithoutReplaceNeedsAnExistingFile)
@@ -348,16 +406,18 @@ TEST_F(PackedBundleTest, WritesStopWhereOffsetsEnd)
     PackedBundle bundle("huge.dat", FILE_OPEN_WRITE);
     FileHandle file = bundle.OpenFile("last.bin", FILE_CREATE_ALWAYS);
     ASSERT_NE(file, nullptr);
+    // The old directory (8 bytes) stays until the new one is written: new
+    // data starts after it, 0xF8 bytes before offsets end.
     std::vector<char> block(0x100, 'x');
-    EXPECT_EQ(bundle.WriteFile(file, block.data(), 0x100), -1);
-    EXPECT_EQ(bundle.WriteFile(file, block.data(), 0xF0), 0xF0);
-    EXPECT_EQ(bundle.SeekFile(file, 0x10, 2), -1);
+    EXPECT_EQ(bundle.WriteFile(file, block.data(), 0xF9), -1);
+    EXPECT_EQ(bundle.WriteFile(file, block.data(), 0xE8), 0xE8);
+    EXPECT_EQ(bundle.SeekFile(file, 0x11, 2), -1);
     bundle.CloseFile(file);
     ASSERT_TRUE(bundle.Close());
 
     PackedBundle reopened("huge.dat", FILE_OPEN_READ);
     EXPECT_EQ(reopened.GetHeader().directoryOffset, 0xFFFFFFF0u);
-    EXPECT_EQ(reopened.GetFileSize("last.bin"), 0xF0);
+    EXPECT_EQ(reopened.GetFileSize("last.bin"), 0xE8);
 }
 
 } // namespace

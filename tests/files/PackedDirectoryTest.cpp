@@ -6,12 +6,16 @@
 #include "files/FileSystem.hpp"
 #include "files/PackedBundle.hpp"
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace
 {
@@ -84,7 +88,7 @@ TEST(PackedDirectory, EveryTruncationIsReported)
     ASSERT_EQ(bytes.size(), 103u);
     for (size_t size = 0; size < bytes.size(); ++size)
     {
-        auto readAt = [&](uint64_t offset, void* buffer, uint32_t count)
+        auto readAt = [&](uint64_t offset, void* buffer, uint64_t count)
         {
             if (offset + count > size)
                 return false;
@@ -98,7 +102,7 @@ TEST(PackedDirectory, EveryTruncationIsReported)
     }
 
     PackedDirectory directory;
-    auto readAll = [&](uint64_t offset, void* buffer, uint32_t count)
+    auto readAll = [&](uint64_t offset, void* buffer, uint64_t count)
     {
         std::memcpy(buffer, bytes.data() + offset, count);
         return true;
@@ -117,7 +121,7 @@ TEST(PackedDirectory, RewritingNeedsTheDataBeforeTheDirectory)
 {
     std::string bytes = Testing::ReadTestData("bundles/small.dat");
     bytes[0x4B] = 8; // the size of d/b.txt: 6 -> 8, into the directory
-    auto readAt = [&](uint64_t offset, void* buffer, uint32_t count)
+    auto readAt = [&](uint64_t offset, void* buffer, uint64_t count)
     {
         std::memcpy(buffer, bytes.data() + offset, count);
         return true;
@@ -128,6 +132,134 @@ TEST(PackedDirectory, RewritingNeedsTheDataBeforeTheDirectory)
     EXPECT_THAT(PanicOf([&] { rewriting.Load("small.dat", bytes.size(), true, readAt); }),
                 HasSubstr("Damaged packed bundle small.dat: the data of \"d/b.txt\" (offset 25, "
                           "8 bytes) lies outside the data area (31 bytes)"));
+}
+
+// A bundle file whose directory lists the names in the order given, as
+// another tool might write it; each file holds its own name.
+std::string BundleInOrder(const std::vector<std::string>& order)
+{
+    auto word = [](std::string& out, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(char(value >> (8 * i)));
+    };
+    std::string data, names, entries;
+    for (const std::string& name : order)
+    {
+        word(entries, 0);
+        word(entries, uint32_t(kPackedHeaderSize + data.size()));
+        word(entries, uint32_t(name.size()));
+        word(entries, uint32_t(names.size()));
+        data += name;
+        names += name + '\0';
+    }
+    std::string bytes;
+    word(bytes, kPackedSignature);
+    word(bytes, kPackedVersion);
+    word(bytes, uint32_t(kPackedHeaderSize + data.size()));
+    word(bytes, 0);
+    word(bytes, 0);
+    bytes += data;
+    word(bytes, uint32_t(order.size()));
+    bytes += entries;
+    word(bytes, uint32_t(names.size()));
+    return bytes + names;
+}
+
+// Whatever order a directory was written in, every name a listing shows can
+// be found; names that differ only in letter case cannot both be found, so
+// such a directory is damaged.
+TEST(PackedDirectory, ForeignOrderIsSortedAndDuplicatesAreReported)
+{
+    struct
+    {
+        std::vector<std::string> order;
+        const char* report; // null: loads
+    } cases[] = {
+        {{"b.txt", "a.txt", "C.txt", "a"}, nullptr},
+        {{"z/y.txt", "Z", "m.txt"}, nullptr},
+        {{"a.txt", "b.txt", "A.TXT"}, "two entries are named \"A.TXT\""},
+        {{"same", "same"}, "two entries are named \"same\""},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string bytes = BundleInOrder(c.order);
+        auto readAt = [&](uint64_t offset, void* buffer, uint64_t count)
+        {
+            std::memcpy(buffer, bytes.data() + offset, count);
+            return true;
+        };
+        PackedDirectory directory;
+        const std::string report =
+            PanicOf([&] { directory.Load("foreign.dat", bytes.size(), false, readAt); });
+        if (c.report)
+        {
+            EXPECT_THAT(report,
+                        HasSubstr(std::string("Damaged packed bundle foreign.dat: ") + c.report))
+                << c.order[0];
+            continue;
+        }
+        EXPECT_EQ(report, "") << c.order[0];
+        std::vector<std::string> listed;
+        directory.List(listed, "", FIND_FILE_DIRECTORY, true);
+        EXPECT_EQ(listed.size(), c.order.size());
+        for (const std::string& name : listed)
+        {
+            const PackedEntry* entry = directory.Find(name);
+            ASSERT_NE(entry, nullptr) << name;
+            EXPECT_EQ(bytes.substr(entry->dataOffset, entry->size), name);
+        }
+    }
+}
+
+// Loads a directory whose names area claims 2 GiB of a file that claims 3 GiB,
+// in a process that may map only 256 MiB more than it has; exits with 0 when
+// the damaged entry is reported before the names area is allocated.
+[[noreturn]] void LoadWithLittleRoom()
+{
+    std::string bytes = BundleInOrder({"a.txt"});
+    // The entry's name offset lies beyond the names area, which claims 2 GiB.
+    const size_t directory = kPackedHeaderSize + 5;
+    for (int i = 0; i < 4; ++i)
+    {
+        bytes[directory + 4 + 12 + i] = char(0xF0u >> (8 * i) | (i ? 0xFF : 0));
+        bytes[directory + 4 + 16 + i] = char(i == 3 ? 0x7F : 0xFF);
+    }
+    auto readAt = [&](uint64_t offset, void* buffer, uint64_t count)
+    {
+        // The names area is not there to read; the header and entries are.
+        if (offset + count <= bytes.size())
+            std::memcpy(buffer, bytes.data() + offset, count);
+        return true;
+    };
+    long pages = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    rlimit space;
+    space.rlim_cur = space.rlim_max =
+        rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(256) << 20);
+    setrlimit(RLIMIT_AS, &space);
+    PackedDirectory loaded;
+    std::string report;
+    try
+    {
+        loaded.Load("claims.dat", uint64_t(3) << 30, false, readAt);
+    }
+    catch (const Exception::Panic& panic)
+    {
+        report = panic.what();
+    }
+    std::_Exit(report.find("outside the names area (2147483647 bytes)") != std::string::npos ? 0
+                                                                                             : 1);
+}
+
+TEST(PackedDirectoryDeathTest, EntriesAreCheckedBeforeTheNamesAreaIsAllocated)
+{
+    EXPECT_EXIT(LoadWithLittleRoom(), testing::ExitedWithCode(0), "");
 }
 
 } // namespace

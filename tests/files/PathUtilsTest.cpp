@@ -28,8 +28,12 @@ void PrintTo(const PathCase& c, std::ostream* out)
     }
 
 const PathCase kPathCases[] = {
-    // Normalisation: drives upper-cased, "." dropped, ".." resolved textually.
-    PATH_CASE(GetNormalizedPath, "c:\\a\\.\\b\\..\\c", "C:/a/c"),
+    // Normalisation: "." dropped, ".." resolved textually. A ":" is an
+    // ordinary character: nothing before it is a drive exempt from "..".
+    PATH_CASE(GetNormalizedPath, "c:\\a\\.\\b\\..\\c", "c:/a/c"),
+    PATH_CASE(GetNormalizedPath, "saves/slot:1.sav", "saves/slot:1.sav"),
+    PATH_CASE(GetNormalizedPath, "../../x:y", "../../x:y"),
+    PATH_CASE(GetNormalizedPath, "a:/../../etc/passwd", "../etc/passwd"),
     PATH_CASE(GetNormalizedPath, "../x", "../x"),
     PATH_CASE(GetNormalizedPath, "a/../../b", "../b"),
     PATH_CASE(GetNormalizedPath, "./a//b", "./a/b"),
@@ -45,17 +49,17 @@ const PathCase kPathCases[] = {
     PATH_CASE(GetNormalizedPath, ".hidden/..b/x.", ".hidden/..b/x."),
     PATH_CASE(GetNormalizedPath, "/a/../b", "/b"),
     PATH_CASE(GetNormalizedPath, "//server//share", "/server/share"),
-    PATH_CASE(GetNormalizedPath, "x:", "X:"),
+    PATH_CASE(GetNormalizedPath, "x:", "x:"),
     // ".." never climbs above the root of an absolute path...
     PATH_CASE(GetNormalizedPath, "/..", "/"),
     PATH_CASE(GetNormalizedPath, "/../x", "/x"),
     PATH_CASE(GetNormalizedPath, "/a/../../x", "/x"),
-    PATH_CASE(GetNormalizedPath, "c:/../x", "C:/x"),
-    // ...and never swallows the "./" or drive prefix of a relative one.
+    PATH_CASE(GetNormalizedPath, "c:/../x", "x"),
+    // ...and never swallows the "./" of a relative one.
     PATH_CASE(GetNormalizedPath, "./../x", "./../x"),
     PATH_CASE(GetNormalizedPath, "./a/../..", "./.."),
-    PATH_CASE(GetNormalizedPath, "c:a/../..", "C:.."),
-    PATH_CASE(GetNormalizedPath, "c:a/../b", "C:b"),
+    PATH_CASE(GetNormalizedPath, "c:a/../..", ".."),
+    PATH_CASE(GetNormalizedPath, "c:a/../b", "b"),
 
     PATH_CASE(GetCorrectlySlashedPath, "a\\\\b//c", "a/b/c"),
     PATH_CASE(GetCorrectlySlashedPath, "\\\\srv\\x\\", "/srv/x/"),
@@ -69,12 +73,13 @@ const PathCase kPathCases[] = {
     PATH_CASE(ExtractBranch, "/x", "/"),
     PATH_CASE(ExtractBranch, "/", "/"),
     PATH_CASE(ExtractBranch, "c:\\x", "c:/"),
-    PATH_CASE(ExtractBranch, "c:x", "c:"),
+    PATH_CASE(ExtractBranch, "slot:1.sav", ""),
+    PATH_CASE(ExtractBranch, "c:x", ""),
     PATH_CASE(ExtractBranch, "", ""),
 
     PATH_CASE(ExtractFileFullName, "a/b.tar.gz", "b.tar.gz"),
     PATH_CASE(ExtractFileFullName, "a\\b\\", "b"),
-    PATH_CASE(ExtractFileFullName, "c:x.txt", "x.txt"),
+    PATH_CASE(ExtractFileFullName, "c:x.txt", "c:x.txt"),
     PATH_CASE(ExtractFileFullName, "x", "x"),
 
     PATH_CASE(ExtractFileName, "a/b.tar.gz", "b.tar"),
@@ -86,14 +91,14 @@ const PathCase kPathCases[] = {
     PATH_CASE(ExtractFileExtension, "a/b.tar.gz", "gz"),
     PATH_CASE(ExtractFileExtension, "a/b.", ""),
     PATH_CASE(ExtractFileExtension, "a/b.png/", "png"),
-    PATH_CASE(ExtractFileExtension, "c:.x", "x"),
+    PATH_CASE(ExtractFileExtension, "slot:1.sav", "sav"),
     PATH_CASE(ExtractFileExtension, "noext", ""),
 
     PATH_CASE(ExtractPathWithoutExtension, "a/b.c", "a/b"),
     PATH_CASE(ExtractPathWithoutExtension, "a\\b.c\\", "a/b"),
     PATH_CASE(ExtractPathWithoutExtension, "a.b/c", "a.b/c"),
     PATH_CASE(ExtractPathWithoutExtension, "a.b.c", "a.b"),
-    PATH_CASE(ExtractPathWithoutExtension, "c:.x", "c:"),
+    PATH_CASE(ExtractPathWithoutExtension, "slot:1.sav", "slot:1"),
     PATH_CASE(ExtractPathWithoutExtension, "/.x", "/"),
     PATH_CASE(ExtractPathWithoutExtension, "x", "x"),
 };
@@ -124,7 +129,8 @@ TEST(ConcatPaths, JoinsAndNormalises)
         {"a/b", "../c", "a/c"},
         {"a", "..\\..\\c", "../c"},
         {"/", "../x", "/x"},
-        {"c:\\dir", "f.txt", "C:/dir/f.txt"},
+        {"c:\\dir", "f.txt", "c:/dir/f.txt"},
+        {"saves", "x:/../../escape", "escape"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Velk::ConcatPaths(c.a, c.b), c.expected) << c.a << " + " << c.b;
@@ -137,8 +143,8 @@ TEST(IsPathAbsolute, LooksAtTheFirstSeparator)
         const char* path;
         bool absolute;
     } cases[] = {
-        {"/a", true},   {"\\a", true}, {"c:/a", true}, {"c:\\a", true},  {"ab:/x", true},
-        {"a/b", false}, {"a", false},  {"", false},    {"a:b/c", false}, {"c:", false},
+        {"/a", true},   {"\\a", true}, {"c:/a", false}, {"c:\\a", false}, {"ab:/x", false},
+        {"a/b", false}, {"a", false},  {"", false},     {"a:b/c", false}, {"c:", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Velk::IsPathAbsolute(c.path), c.absolute) << c.path;

@@ -51,6 +51,10 @@ TEST_F(PlainBundleTest, PathsResolveInsideTheRoot)
         {"./a.txt", nullptr},
         {".\\a.txt", nullptr},
         {"..a.txt", nullptr},
+        // A colon is part of a name, never a drive that hides ".." from folding.
+        {"slot:1.sav", "/slot:1.sav"},
+        {"sub/../../secret.txt:", nullptr},
+        {"x:/../../secret.txt", nullptr},
     };
     for (const auto& c : cases)
     {

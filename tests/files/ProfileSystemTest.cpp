@@ -172,6 +172,13 @@ std::string Header(uint32_t crc, uint32_t length)
 
 const uint32_t kCrcOfAbc = 0x352441C2;
 
+// A profile of size zero bytes with their right CRC.
+std::string ZerosWithTheirCrc(int64_t size)
+{
+    const std::string zeros(static_cast<size_t>(size), '\0');
+    return Header(Crc32(zeros.data(), zeros.size()), static_cast<uint32_t>(size)) + zeros;
+}
+
 class ProfileDamagedFile : public ProfileTest, public testing::WithParamInterface<DamagedFileCase>
 {
 };
@@ -212,7 +219,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFileCase{"LengthBeyondAnyFile", Header(kCrcOfAbc, 0xFFFFFFFF) + "abc",
                         PROFILE_CORRUPTED, PROFILE_CORRUPTED},
         DamagedFileCase{"ShorterLengthWithItsCrc", Header(Crc32("ab", 2), 2) + "abc", PROFILE_OK,
-                        PROFILE_CORRUPTED}),
+                        PROFILE_CORRUPTED},
+        // Zeros claim no data, whose CRC is zero too.
+        DamagedFileCase{"Zeros", std::string(65536, '\0'), PROFILE_CORRUPTED, PROFILE_CORRUPTED},
+        // Whole and of the right CRC, but larger than any profile may be.
+        DamagedFileCase{"LargerThanAnyProfile", ZerosWithTheirCrc(ProfileSystem::MAX_PROFILE_SIZE),
+                        PROFILE_CORRUPTED, PROFILE_CORRUPTED}),
     [](const testing::TestParamInfo<DamagedFileCase>& info) { return info.param.name; });
 
 TEST_F(ProfileTest, ProfileThatIsADirectoryIsNoDataAndIsNotReplaced)
@@ -261,6 +273,26 @@ TEST_F(ProfileTest, ExpectedSizeOnlyGrows)
     MemoryStream stream;
     EXPECT_EQ(loading.LoadProfile(stream), PROFILE_OK);
     EXPECT_EQ(loading.GetProfileSize(), 300008);
+}
+
+// A profile file larger than the limit is damaged, unless the game said it
+// expects profiles that large; a file beyond the limit does not raise the
+// expected size.
+TEST_F(ProfileTest, ProfilesBeyondTheSizeLimitAreReadOnlyWhenExpected)
+{
+    const int64_t limit = ProfileSystem::MAX_PROFILE_SIZE;
+    EXPECT_EQ(profiles->GetProfileSizeLimit(), limit);
+    EXPECT_EQ(Save(std::string(size_t(limit), 'x')), PROFILE_OK);
+    TestProfiles fresh;
+    EXPECT_EQ(fresh.CheckData(), PROFILE_CORRUPTED);
+    MemoryStream stream;
+    EXPECT_EQ(fresh.LoadProfile(stream), PROFILE_CORRUPTED);
+    EXPECT_EQ(fresh.GetProfileSize(), ProfileSystem::DEFAULT_PROFILE_SIZE);
+    fresh.SetProfileSize(limit + 8);
+    EXPECT_EQ(fresh.GetProfileSizeLimit(), limit + 8);
+    EXPECT_EQ(fresh.CheckData(), PROFILE_OK);
+    EXPECT_EQ(fresh.LoadProfile(stream), PROFILE_OK);
+    EXPECT_EQ(stream.GetSize(), limit);
 }
 
 TEST_F(ProfileTest, FreeSpaceIsThatOfTheDataFolder)

@@ -111,4 +111,17 @@ TEST_F(FileAttributes, ReadFromPackedBundlesToo)
     bundles->Unmount(package);
 }
 
+// Links back to the game folder (two to ".", one to a parent) are listed but
+// not walked into: the scan ends, and the attributes read as without them.
+TEST_F(FileAttributes, LinksBackIntoTheGameFolderAreNotFollowed)
+{
+    std::filesystem::create_directory_symlink(".", root / "here");
+    std::filesystem::create_directory_symlink(".", root / "again");
+    std::filesystem::create_directory_symlink("../..", root / "textures/ui/top");
+    Velk::BuildFileAttributes();
+    EXPECT_EQ(Velk::GetFileAttribute("textures/Button.png", "PixelAccess"), "true");
+    EXPECT_EQ(Velk::GetFileAttribute("textures/ui/Cursor.png", "PixelAccess"), "TRUE");
+    EXPECT_EQ(Velk::GetFileAttribute("Logo.png", "PixelAccess"), "false");
+}
+
 } // namespace

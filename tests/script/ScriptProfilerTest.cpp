@@ -126,4 +126,32 @@ TEST_F(ScriptProfiler, NestedStartsOnlyCount)
     EXPECT_EQ(Joined(), "");
 }
 
+// A coroutine made while the profiler runs inherits its hook; stopping takes
+// it off again, so the coroutine goes on after the stop without reporting to
+// the stopped profiler.
+TEST_F(ScriptProfiler, StoppingUnhooksCoroutinesMadeMeanwhile)
+{
+    ASSERT_EQ(
+        Run("function step(n) return n + 1 end\n"
+            "profiler.start()\n"
+            "worker = coroutine.create(function()\n"
+            "  local n = 0\n"
+            "  while true do n = step(n) coroutine.yield(n) end\n"
+            "end)\n"
+            "assert(coroutine.resume(worker))\n"
+            "wrapped = coroutine.wrap(function() while true do coroutine.yield(step(1)) end end)\n"
+            "wrapped()\n"
+            "profiler.stop()\n",
+            "@game.lua"),
+        "");
+    pieces.clear();
+    ASSERT_EQ(Run("assert(debug.gethook(worker) == nil, 'the coroutine keeps the hook')\n"
+                  "for i = 1, 100 do assert(coroutine.resume(worker)) wrapped() end\n"
+                  "profiler.start() assert(coroutine.resume(worker)) profiler.stop()\n"
+                  "for i = 1, 10 do assert(coroutine.resume(worker)) end\n",
+                  "@game.lua"),
+              "");
+    EXPECT_TRUE(pieces.empty()) << pieces.front();
+}
+
 } // namespace

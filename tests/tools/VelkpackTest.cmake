@@ -73,6 +73,16 @@ if(EXISTS ${WORK}/jail/escape.txt OR NOT EXISTS ${WORK}/jail/inside/inside.txt
     message(FATAL_ERROR "extracting an escaping name:\n${errors}")
 endif()
 
+# A colon is an ordinary character: a name with one after its ".." parts is
+# refused like any other escaping name.
+file(MAKE_DIRECTORY ${WORK}/colon-jail)
+run(1 extract ${DATA}/escaping-colon.dat colon-jail/inside)
+file(GLOB jailed RELATIVE ${WORK}/colon-jail ${WORK}/colon-jail/*)
+if(NOT jailed STREQUAL "inside" OR NOT EXISTS ${WORK}/colon-jail/inside/inside.txt
+   OR NOT errors MATCHES "refusing 'up/../../escape:txt'")
+    message(FATAL_ERROR "extracting an escaping name with a colon (${jailed}):\n${errors}")
+endif()
+
 run(1 list ${DATA}/malformed/entry-count-larger-than-file.dat)
 if(NOT errors MATCHES "entries do not fit in the file")
     message(FATAL_ERROR "damaged bundle not reported:\n${errors}")

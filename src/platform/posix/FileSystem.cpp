@@ -39,6 +39,12 @@ constexpr size_t kCopyBufferSize = 65536;
 template <typename Call>
 bool CallOnExistingPath(const std::string& path, Call call)
 {
+    // The system would cut the path at a NUL byte and reach another file.
+    if (path.find('\0') != std::string::npos)
+    {
+        errno = EINVAL;
+        return false;
+    }
     const bool hasBackslash = path.find('\\') != std::string::npos;
     const std::string slashed = hasBackslash ? WithForwardSlashes(path) : std::string();
     const std::string& given = hasBackslash ? slashed : path;
@@ -61,6 +67,9 @@ bool CallOnExistingPath(const std::string& path, Call call)
 // entry of the same name) matched ignoring letter case.
 std::string CreationPath(const std::string& path)
 {
+    // Nothing is created for a path the system would cut at a NUL byte.
+    if (path.find('\0') != std::string::npos)
+        return std::string();
     std::string given = WithForwardSlashes(path);
     struct stat info;
     if (::lstat(given.c_str(), &info) == 0 || (errno != ENOENT && errno != ENOTDIR))
@@ -147,6 +156,14 @@ std::string JoinPath(const std::string& directory, const char* name)
     if (directory.empty() || directory.back() == '/')
         return directory + name;
     return directory + "/" + name;
+}
+
+// "link/" would name what the link leads to, "link" the link itself.
+std::string WithoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && (path.back() == '/' || path.back() == '\\'))
+        path.pop_back();
+    return path;
 }
 
 // The two forms of strerror_r: GNU returns the text, XSI fills the buffer.
@@ -580,7 +597,18 @@ bool FileSystem::CreateDirectory(const std::string& path, bool recursive)
 
 bool FileSystem::RemoveDirectory(const std::string& path, bool recursive)
 {
+    // A link to a directory is removed itself; what it leads to stays.
     std::string used;
+    struct stat linkInfo;
+    if (CallOnExistingPath(WithoutTrailingSlashes(path), [&](const char* p)
+                           { return ::lstat((used = p).c_str(), &linkInfo) == 0; }) &&
+        S_ISLNK(linkInfo.st_mode))
+    {
+        if (::unlink(used.c_str()) == 0)
+            return true;
+        SetSystemError(errno);
+        return false;
+    }
     if (CallOnExistingPath(path, [&](const char* p) { return ::rmdir((used = p).c_str()) == 0; }))
         return true;
     SetSystemError(errno);
@@ -664,6 +692,14 @@ std::string FileSystem::GetBinaryDirectory()
 bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::string& root,
                                     const std::string& relative, int mode, bool recursive)
 {
+    std::vector<DirectoryIdentity> walk;
+    return EnumerateDirectory(list, root, relative, mode, recursive, walk);
+}
+
+bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::string& root,
+                                    const std::string& relative, int mode, bool recursive,
+                                    std::vector<DirectoryIdentity>& walk)
+{
     std::string directory = GetNormalizedPath(root + "/" + relative + "/");
     if (directory.empty())
         directory = "./";
@@ -675,6 +711,9 @@ bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::s
         SetSystemError(errno);
         return false;
     }
+    struct stat own;
+    if (::fstat(dirfd(dir), &own) == 0)
+        walk.push_back({own.st_dev, own.st_ino});
 
     int error = 0;
     while (true)
@@ -690,11 +729,17 @@ bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::s
         if (entry->d_name[0] == '.')
             continue;
         bool isDirectory = entry->d_type == DT_DIR;
+        // A linked directory is listed, but the walk enters no directory it
+        // is already inside: links back to "." or to a parent would never end.
+        bool entered = isDirectory;
         if (entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK)
         {
             struct stat info;
             isDirectory =
                 ::stat(JoinPath(used, entry->d_name).c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+            entered =
+                isDirectory && std::find(walk.begin(), walk.end(),
+                                         DirectoryIdentity{info.st_dev, info.st_ino}) == walk.end();
         }
         const int wanted = isDirectory ? FIND_DIRECTORY : FIND_FILE;
         if (!(mode & wanted) && !(isDirectory && recursive))
@@ -703,9 +748,11 @@ bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::s
             relative.empty() ? std::string(entry->d_name) : relative + "/" + entry->d_name;
         if (mode & wanted)
             list.push_back(name);
-        if (isDirectory && recursive)
-            EnumerateDirectory(list, root, name, mode, true);
+        if (entered && recursive)
+            EnumerateDirectory(list, root, name, mode, true, walk);
     }
+    if (!walk.empty() && walk.back() == DirectoryIdentity{own.st_dev, own.st_ino})
+        walk.pop_back();
     ::closedir(dir);
     if (error != 0)
     {
@@ -717,8 +764,7 @@ bool FileSystem::EnumerateDirectory(std::vector<std::string>& list, const std::s
 
 std::string FileSystem::GetFullPath(const std::string& path)
 {
-    const size_t separator = path.find_first_of("/\\");
-    if (separator == 0 || (separator != std::string::npos && path[separator - 1] == ':'))
+    if (IsPathAbsolute(path))
         return GetNormalizedPath(path);
     return GetNormalizedPath(GetCurrentDirectory() + path);
 }

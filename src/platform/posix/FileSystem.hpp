@@ -51,6 +51,18 @@ protected:
     FileSystem();
 
 private:
+    // A directory as the system knows it, whatever path reached it.
+    struct DirectoryIdentity
+    {
+        uint64_t device;
+        uint64_t inode;
+        bool operator==(const DirectoryIdentity&) const = default;
+    };
+    // walk holds the directories being listed around this one.
+    bool EnumerateDirectory(std::vector<std::string>& list, const std::string& root,
+                            const std::string& relative, int mode, bool recursive,
+                            std::vector<DirectoryIdentity>& walk);
+
     // Stores errno and the engine code it maps onto for the calling thread.
     void SetSystemError(int error);
 };

@@ -3,22 +3,54 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "core/StringUtils.hpp"
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Velk::Posix
 {
 
+namespace
+{
+
+// A folder only this user can change: a real directory (not a link), owned by
+// the user, which nobody else may write to.
+bool IsPrivateFolder(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::geteuid() && (info.st_mode & (S_IWGRP | S_IWOTH)) == 0 &&
+           ::access(path.c_str(), W_OK | X_OK) == 0;
+}
+
+// The user's runtime folder when it is usable (it may name a folder that is
+// missing or belongs to another user, as after su or sudo), else a folder
+// of the user's own in the temporary folder, made on first use.
+std::string LockFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/' && IsPrivateFolder(runtime))
+        return runtime;
+    const char* temporary = std::getenv("TMPDIR");
+    const std::string base = temporary && temporary[0] == '/' ? temporary : "/tmp";
+    const std::string own = base + "/velkbox-" + std::to_string(::geteuid());
+    ::mkdir(own.c_str(), 0700);
+    if (IsPrivateFolder(own))
+        return own;
+    return std::string();
+}
+
+} // namespace
+
 std::string Mutex::GetLockFilePath(const char* name)
 {
-    const char* directory = std::getenv("XDG_RUNTIME_DIR");
-    if (!directory || !*directory)
-        directory = "/tmp";
-    return std::string(directory) + "/" + name + ".lock";
+    const std::string folder = LockFolder();
+    return folder.empty() ? std::string() : folder + "/" + name + ".lock";
 }
 
 Mutex::Mutex(const char* name)
@@ -34,11 +66,17 @@ Mutex::Mutex(const char* name)
     if (!created)
         VELK_PANIC("Failed to create mutex");
 
+    // Without a place for the lock file the mutex still works between the
+    // threads of this process; the game starts either way.
     if (name && *name)
     {
-        lockFile = ::open(GetLockFilePath(name).c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        const std::string path = GetLockFilePath(name);
+        if (!path.empty())
+            lockFile = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
         if (lockFile < 0)
-            VELK_PANIC("Failed to create mutex");
+            DebugWarning(Sprintf("No lock file for the mutex \"%s\": it does not exclude other "
+                                 "processes\n",
+                                 name));
     }
 }
 

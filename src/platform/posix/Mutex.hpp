@@ -1,6 +1,8 @@
 // Mutex over a pthread mutex. The named form is also exclusive between the
 // processes of one user: it holds an flock on a lock file named after it in
-// $XDG_RUNTIME_DIR (else /tmp); the kernel drops that lock when a process dies.
+// the user's runtime folder ($XDG_RUNTIME_DIR when it is a usable folder of
+// the user's, else a folder of the user's own in $TMPDIR or /tmp); the kernel
+// drops that lock when a process dies. Users never share a lock file.
 #pragma once
 
 #include "core/ThreadSync.hpp"
@@ -21,7 +23,8 @@ public:
     bool TryLock() override;
     bool Unlock() override;
 
-    // Where the lock file of a named mutex lives.
+    // Where the lock file of a named mutex lives; empty when no folder of
+    // the user's can hold it.
     static std::string GetLockFilePath(const char* name);
 
 private:

@@ -18,7 +18,10 @@
 #include <cstdio>
 #include <ctime>
 #include <sched.h>
+#include <spawn.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace Velk::Posix
@@ -104,6 +107,20 @@ bool ChangeDirectory(const char* path)
     return ::chdir(path) == 0;
 }
 
+bool OpenWithDesktop(const std::string& path)
+{
+    // The path is one argument of xdg-open, never text for a shell.
+    std::string program = "xdg-open";
+    std::string argument = path;
+    char* arguments[] = {program.data(), argument.data(), nullptr};
+    pid_t child = 0;
+    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0)
+        return false;
+    // Reaped in the background, so that no finished child lingers.
+    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    return true;
+}
+
 } // namespace
 
 void InstallPlatform()
@@ -118,6 +135,7 @@ void InstallPlatform()
     functions.getPerformanceFrequency = &GetPerformanceFrequency;
     functions.getExecutablePath = &GetExecutablePath;
     functions.changeDirectory = &ChangeDirectory;
+    functions.openWithDesktop = &OpenWithDesktop;
     functions.createMutex = [](const char* name) -> std::unique_ptr<Velk::Mutex>
     { return std::make_unique<Mutex>(name); };
     functions.createFastMutex = []() -> std::unique_ptr<Velk::Mutex>

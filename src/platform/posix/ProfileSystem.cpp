@@ -2,6 +2,7 @@
 
 #include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
+#include "core/MathUtils.hpp"
 #include "core/StringUtils.hpp"
 #include "core/VarManager.hpp"
 #include "files/FileSystem.hpp"
@@ -9,6 +10,7 @@
 #include "files/Stream.hpp"
 #include "platform/posix/PathCase.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -16,15 +18,13 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
+#include <vector>
 
 namespace Velk::Posix
 {
 
 namespace
 {
-
-// A stream holds less than 2 GiB, so no profile we wrote is longer.
-constexpr uint64_t kLargestProfileFile = uint64_t(INT_MAX) + Velk::ProfileSystem::HEADER_SIZE;
 
 constexpr int32_t kReadChunk = 1 << 20;
 
@@ -128,26 +128,47 @@ std::string ProfileSystem::ComputePath()
     return profilePath;
 }
 
-bool ProfileSystem::ReadProfileFile(const std::string& path, std::string& bytes)
+int ProfileSystem::ReadProfileData(const std::string& path, bool exactLength, Stream* into)
 {
     FileSystem* files = FileSystem::GetInstance();
     FileHandle file = files->OpenFile(path, FILE_OPEN_READ);
     if (!file)
-        return false;
-    // Read until the end, so that the bytes are what the file held; a read
-    // error ends the data early, which the CRC check then refuses.
-    bytes.clear();
-    for (;;)
+        return -1;
+    // The header is checked against the file before any data is read: a
+    // file of zeros claims no data, a damaged length claims more than the
+    // file or any profile holds.
+    const uint64_t fileSize = files->GetFileSize(file);
+    uint8_t header[HEADER_SIZE];
+    uint32_t crc = 0;
+    uint32_t length = 0;
+    bool intact = fileSize > uint64_t(HEADER_SIZE) &&
+                  files->ReadFile(file, header, HEADER_SIZE) == HEADER_SIZE;
+    if (intact)
     {
-        const size_t start = bytes.size();
-        bytes.resize(start + kReadChunk);
-        const int32_t read = files->ReadFile(file, bytes.data() + start, kReadChunk);
-        bytes.resize(start + static_cast<size_t>(read > 0 ? read : 0));
-        if (read <= 0 || bytes.size() > kLargestProfileFile)
+        DecodeHeader(header, crc, length);
+        const uint64_t expected = uint64_t(length) + HEADER_SIZE;
+        intact = length > 0 && expected <= uint64_t(GetProfileSizeLimit()) &&
+                 (exactLength ? fileSize == expected : fileSize >= expected);
+    }
+    // The CRC is computed piece by piece as the data is read.
+    uint32_t running = 0;
+    std::vector<uint8_t> piece;
+    for (uint32_t left = intact ? length : 0; left > 0;)
+    {
+        const int32_t count = int32_t(std::min<uint32_t>(left, kReadChunk));
+        piece.resize(size_t(count));
+        if (files->ReadFile(file, piece.data(), count) != count)
+        {
+            intact = false;
             break;
+        }
+        running = Crc32(piece.data(), size_t(count), ~running);
+        if (into)
+            into->Write(piece.data(), count);
+        left -= uint32_t(count);
     }
     files->CloseFile(file);
-    return true;
+    return intact && running == crc ? PROFILE_OK : PROFILE_CORRUPTED;
 }
 
 int ProfileSystem::CheckData()
@@ -161,15 +182,12 @@ int ProfileSystem::CheckData()
     const int64_t size = files->GetFileSize(path);
     if (size <= HEADER_SIZE)
         return Result(PROFILE_CORRUPTED);
-    SetProfileSize(size);
-
-    std::string bytes;
-    if (!ReadProfileFile(path, bytes))
-        return Result(PROFILE_NOACCESS);
-    const bool intact =
-        bytes.size() <= kLargestProfileFile &&
-        IsIntact(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), false);
-    return Result(intact ? PROFILE_OK : PROFILE_CORRUPTED);
+    // A file beyond the limit is refused below; it says nothing of the size
+    // the game needs.
+    if (size <= GetProfileSizeLimit())
+        SetProfileSize(size);
+    const int result = ReadProfileData(path, false, nullptr);
+    return Result(result < 0 ? PROFILE_NOACCESS : result);
 }
 
 int ProfileSystem::LoadProfile(Stream& stream)
@@ -177,19 +195,20 @@ int ProfileSystem::LoadProfile(Stream& stream)
     if (!dataFolderFound)
         return Result(PROFILE_NODATA);
     const std::string path = ComputePath();
-    std::string bytes;
-    if (!ReadProfileFile(path, bytes))
+    if (!FileSystem::GetInstance()->PathExists(path, FIND_FILE))
         return Result(PROFILE_NODATA);
     stream.Seek(0, Stream::SEEK_FROM_START);
     stream.SetSize(0);
-    SetProfileSize(static_cast<int64_t>(bytes.size()));
-
-    if (bytes.size() > kLargestProfileFile ||
-        !IsIntact(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), true))
-        return Result(PROFILE_CORRUPTED);
-    stream.Write(bytes.data() + HEADER_SIZE, static_cast<int>(bytes.size() - HEADER_SIZE));
+    const int64_t size = FileSystem::GetInstance()->GetFileSize(path);
+    if (size <= GetProfileSizeLimit())
+        SetProfileSize(size);
+    const int result = ReadProfileData(path, true, &stream);
+    if (result < 0)
+        return Result(PROFILE_NODATA);
+    if (result != PROFILE_OK)
+        stream.SetSize(0);
     stream.Seek(0, Stream::SEEK_FROM_START);
-    return Result(PROFILE_OK);
+    return Result(result);
 }
 
 int ProfileSystem::SaveProfile(Stream& stream)

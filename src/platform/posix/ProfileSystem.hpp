@@ -42,9 +42,10 @@ protected:
 private:
     // GetProfilePath, whichever class gives it, kept for DeleteProfile.
     std::string ComputePath();
-    // The whole file into bytes (cut short by a read error); false when it
-    // cannot be opened.
-    bool ReadProfileFile(const std::string& path, std::string& bytes);
+    // Checks the profile file at path and writes its data to into (when
+    // given) as it reads: PROFILE_OK, PROFILE_CORRUPTED, or -1 when the file
+    // cannot be opened. With exactLength the file ends right after the data.
+    int ReadProfileData(const std::string& path, bool exactLength, Stream* into);
     // Writes header and data to the temporary file and renames it over the
     // profile; false when anything failed, with the temporary file removed.
     bool WriteProfileFile(const std::string& path, const std::string& data);

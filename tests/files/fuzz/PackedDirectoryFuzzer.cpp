@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool hooked = (Velk::SetFatalHook(&ThrowReport, nullptr), true);
     (void)hooked;
 
-    auto readAt = [&](uint64_t offset, void* buffer, uint32_t count)
+    auto readAt = [&](uint64_t offset, void* buffer, uint64_t count)
     {
         if (offset > size || count > size - offset)
             return false;
@@ -58,9 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         {
             Check(entry.nameOffset < directory.GetNamesSize());
             Check(uint64_t(entry.dataOffset) + entry.size <= limit);
-            // Lookups only promise results on sorted directories; they must
-            // merely stay inside this one.
-            directory.Find(directory.NameOf(entry));
+            // Every entry a listing shows can be found again.
+            Check(directory.Find(directory.NameOf(entry)) != nullptr);
         }
         std::vector<std::string> names;
         directory.List(names, "", Velk::FIND_FILE_DIRECTORY, true);
