@@ -1,5 +1,6 @@
-// The sprites benchmark's scene, shared by the VelkBox program and (as the
-// same arithmetic in Lua) by love/main.lua: a 1280 x 720 window, sprites
+// The sprites benchmark's scene, shared by sprites_scene (which writes it as
+// the VelkBox game's scene file), sprites_limit (which draws its first frame)
+// and (as the same arithmetic in Lua) love/main.lua: a 1280 x 720 window, sprites
 // whose position is keyed at frames 0, 20, 40, 60 and 80 (the last key equal
 // to the first), whose rotation turns linearly from frame 0 to 80 and whose
 // colour and alpha go to a second value at frame 40 and back at 80; the

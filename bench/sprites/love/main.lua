@@ -1,5 +1,6 @@
--- The sprites benchmark's scene in LOVE 11, the same work as VelkBox's
--- sprites_bench (see SpriteScene.hpp): N sprites from one texture, each
+-- The sprites benchmark's scene in LOVE 11, the same work as the VelkBox
+-- game (game/Main.lua with the scene file of sprites_scene, see
+-- SpriteScene.hpp): N sprites from one texture, each
 -- with its own position, rotation, colour and alpha taken every frame from
 -- linear key sequences (position keys at frames 0, 20, 40, 60, 80, rotation
 -- from 0 to 80, colour to 40 and back), the timeline looping at frame 80,
@@ -7,7 +8,7 @@
 --
 --   love love N SIZE [FRAMES] [WARMUP]
 --
--- Prints one line of key=value pairs in sprites_bench's format.
+-- Prints one line of key=value pairs in the format run.sh reads.
 local lg = love.graphics
 
 local WIDTH, HEIGHT = 1280, 720
