@@ -3,7 +3,6 @@
 #include "core/Debug.hpp"
 #include "core/Platform.hpp"
 
-#include <atomic>
 #include <cstdio>
 
 namespace Velk
@@ -20,10 +19,12 @@ FatalHook fatalHook = nullptr;
 void* fatalHookContext = nullptr;
 ExceptionCallback exceptionCallback = nullptr;
 
-// Set while a report is being published. A report raised meanwhile (by the
-// application's listener, the hook, or another thread) is not published: the
-// first report is the one the player sees.
-std::atomic<bool> publishing{false};
+// Set while this thread publishes a report. A report raised meanwhile on the
+// same thread (by the application's listener or the hook) is not published:
+// the first report is the one the player sees. Per thread, because the
+// application holds a worker thread's report while the main thread raises
+// it again where the listener may run.
+thread_local bool publishing = false;
 
 enum class ReportKind
 {
@@ -38,7 +39,7 @@ void Publish(const char* caption)
 {
     struct Done
     {
-        ~Done() { publishing.store(false); }
+        ~Done() { publishing = false; }
     } done;
 
     DebugPrint(reportBuffer);
@@ -71,7 +72,7 @@ void Publish(const char* caption)
 template <typename Format>
 [[noreturn]] void Report(const char* caption, bool panic, Format format)
 {
-    if (publishing.exchange(true))
+    if (publishing)
     {
         char nested[sizeof reportBuffer];
         format(nested, sizeof nested);
@@ -79,6 +80,7 @@ template <typename Format>
             throw Exception::Panic(nested);
         throw Exception::Assertion(nested);
     }
+    publishing = true;
     format(reportBuffer, sizeof reportBuffer);
     Publish(caption);
     if (panic)
