@@ -3,12 +3,13 @@
 // data the way a game reads it back: every step must end in a result code,
 // an object or the engine's report, and a profile that loads must be exactly
 // what its header says. Built with VELK_BUILD_FUZZERS (see README.md).
-#include "app/VarManager.hpp"
+#include "core/VarManager.hpp"
 #include "core/Exception.hpp"
 #include "core/Failure.hpp"
 #include "files/MemoryStream.hpp"
 #include "objects/ITextArchive.hpp"
 #include "objects/Object.hpp"
+#include "platform/posix/PosixPlatform.hpp"
 #include "platform/posix/ProfileSystem.hpp"
 
 #include <cstdint>
@@ -41,6 +42,9 @@ FuzzProfiles& Profiles()
 {
     static FuzzProfiles* profiles = []
     {
+        // Files, locks and the profile folder come from the POSIX platform,
+        // as in a game.
+        Velk::Posix::InstallPlatform();
         const std::string folder = "/tmp/velk-profile-fuzz-" + std::to_string(::getpid());
         ::setenv("XDG_DATA_HOME", folder.c_str(), 1);
         Velk::VarManager* settings = Velk::VarManager::GetInstance();
