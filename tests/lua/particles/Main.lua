@@ -1,6 +1,6 @@
 -- A fountain of particles: an emitter with two templates and a magnet beside
--- it, built from the script. The frames fill it; switching emission off
--- lets it drain; a template removed from the emitter takes its particles.
+-- it, built from the script. The frames fill it; with emission switched off
+-- none are born; a template removed from the emitter takes its particles.
 local V = Velk
 local app = V.Application:GetInstance()
 
@@ -43,21 +43,28 @@ app.rootScene.actors:Add(emitter)
 local listener = V.Lua__ApplicationListener:new()
 tolua.setpeer(listener, {})
 listener:tolua__set_instance(listener)
-local frames, full = 0, 0
+-- Frames are as long as the machine makes them: the phases wait for counts,
+-- not for a number of frames.
+local full, drained = nil, 0
 function listener:OnUpdate(delta)
-    frames = frames + 1
-    if frames == 20 then
-        full = emitter:GetParticleCount()
-        assert(full > 20, "after 20 frames: " .. full)
-        V.ParticleEmitter.globalEnabled = false
-    elseif frames == 21 then
-        assert(emitter:GetParticleCount() == full, "emission goes on while disabled")
+    local count = emitter:GetParticleCount()
+    if not full then
+        if count >= 30 then
+            full = count
+            V.ParticleEmitter.globalEnabled = false
+        end
+    elseif drained == 0 then
+        assert(count == full, "born while disabled: " .. count .. " after " .. full)
         emitter.actors:Remove(unseen)
         local left = emitter:GetParticleCount()
         assert(left > 0 and left < full, "left " .. left .. " of " .. full)
         print("particles " .. full .. " then " .. left)
-    elseif frames == 25 then
-        app:Terminate()
+        drained = 1
+    else
+        drained = drained + 1
+        if drained == 5 then
+            app:Terminate()
+        end
     end
 end
 app:SetListener(listener)
