@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <set>
 
 VELK_DEFINE_CLASS(Velk::ParticlesMagnet, "Velk::ParticlesMagnet",
                   &Velk::ParticlesMagnet::RegisterMembers);
@@ -142,11 +143,69 @@ void ParticleTemplate::SetParent(Actor* newParent)
     Actor::SetParent(newParent);
 }
 
-ParticleSample ParticleTemplate::Sample(float)
+void ParticleTemplate::BuildSamples()
 {
-    // The life curve from the template's animators is not sampled yet: the
-    // current property values hold over the whole life.
-    return base;
+    std::set<int> times;
+    const int animatorCount = animators.GetCount();
+    for (int i = 0; i < animatorCount; ++i)
+    {
+        const Animator* animator = animators[i];
+        for (int key = 0; key < animator->GetKeyCount(); ++key)
+            times.insert(FrameToTime(animator->GetFrameNumber(key)));
+    }
+    samples.clear();
+    for (int time : times)
+    {
+        ApplyAnimators(time);
+        base.time = time;
+        samples.push_back(base);
+    }
+    samplesBuilt = true;
+}
+
+ParticleSample ParticleTemplate::Sample(float x)
+{
+    if (!samplesBuilt)
+        BuildSamples();
+    if (samples.size() < 2)
+        return base;
+    // At or past the end (and for a value that is no number) the last key.
+    if (!(x >= 0.0f && x < 1.0f))
+        return samples.back();
+    const int t = static_cast<int>(static_cast<float>(samples.back().time) * x);
+    for (size_t i = 0; i + 1 < samples.size(); ++i)
+    {
+        const ParticleSample& a = samples[i];
+        const ParticleSample& b = samples[i + 1];
+        if (a.time <= t && t < b.time)
+        {
+            const float f = static_cast<float>(t - a.time) / static_cast<float>(b.time - a.time);
+            const auto mix = [f](float u, float v) { return u * (1.0f - f) + v * f; };
+            ParticleSample out;
+            out.time = 0;
+            out.scale = mix(a.scale, b.scale);
+            out.aspectRatio = mix(a.aspectRatio, b.aspectRatio);
+            out.velocity = mix(a.velocity, b.velocity);
+            out.spin = mix(a.spin, b.spin);
+            out.angularVelocity = mix(a.angularVelocity, b.angularVelocity);
+            out.randMotionRadius = mix(a.randMotionRadius, b.randMotionRadius);
+            out.randMotionSpeed = mix(a.randMotionSpeed, b.randMotionSpeed);
+            out.gravityAmount = mix(a.gravityAmount, b.gravityAmount);
+            out.windAmount = mix(a.windAmount, b.windAmount);
+            out.magnetAmount = mix(a.magnetAmount, b.magnetAmount);
+            const uint32_t weight = static_cast<uint32_t>(std::clamp(f, 0.0f, 1.0f) * 256.0f);
+            uint32_t bgra = 0;
+            for (int shift = 0; shift < 32; shift += 8)
+            {
+                const uint32_t c1 = (a.color.bgra >> shift) & 0xFF;
+                const uint32_t c2 = (b.color.bgra >> shift) & 0xFF;
+                bgra |= ((c1 * (256 - weight) + c2 * weight) >> 8) << shift;
+            }
+            out.color = Color(bgra);
+            return out;
+        }
+    }
+    return samples.back();
 }
 
 // ---- ParticleEmitter ----

@@ -106,7 +106,10 @@ public:
     void ReleaseResources() override { slot.Release(); }
     void OnBasePathChanged() override { slot.Resolve(*this); }
 
-    // The factors at a normalised age (0 at birth, 1 at the end of life).
+    // The factors at a normalised age (0 at birth, 1 at the end of life):
+    // the template's keyed timeline stretched over the life. The curve is
+    // sampled at the keys of its animators the first time and never again;
+    // with fewer than two keys the current property values hold.
     ParticleSample Sample(float x);
 
     ManagedTexture* GetTexture() const { return slot.GetTexture(); }
@@ -142,6 +145,10 @@ public:
     static void RegisterMembers(ClassInfo& info);
 
 private:
+    void BuildSamples();
+
+    std::vector<ParticleSample> samples;
+    bool samplesBuilt = false;
     ParticleSample base;
     TextureSlot slot;
 };

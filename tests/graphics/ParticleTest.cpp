@@ -298,6 +298,41 @@ TEST(ParticleEmitter, MagnetPullsToTheNearestEdgeAndStopsOnIt)
     EXPECT_NEAR(effect.emitter->GetParticles()[0].position.y, 50.0f, 1e-3f);
 }
 
+TEST(ParticleEmitter, ColourCurveFadesEachParticleOverItsOwnLife)
+{
+    for (float lifeSeconds : {0.5f, 2.0f})
+    {
+        Effect effect;
+        effect.first->SetColor(Color(0xFFFFFFFF));
+        effect.first->animators.Create("Color")->Capture(effect.first, 0);
+        effect.first->SetColor(Color(0x00FFFFFF));
+        effect.first->animators.Find("Color")->Capture(effect.first, 20);
+        effect.emitter->SetLife(RandomPair(lifeSeconds, 0.0f));
+        effect.emitter->SetEmissionCredit(1.5f);
+        effect.emitter->SetNumber(0.0f);
+        effect.emitter->Update(0);
+        ASSERT_EQ(effect.emitter->GetParticleCount(), 1);
+        EXPECT_EQ(effect.emitter->GetParticles()[0].color.a, 255);
+        // Half the life in steps of 10 ms; the colour is sampled at the age
+        // before each step.
+        const int steps = static_cast<int>(lifeSeconds * 50.0f);
+        for (int step = 0; step < steps; ++step)
+            effect.emitter->Update(10);
+        const int alpha = effect.emitter->GetParticles()[0].color.a;
+        EXPECT_NEAR(alpha, 128, 6) << lifeSeconds;
+    }
+}
+
+TEST(ParticleTemplate, SingleKeyIsConstant)
+{
+    ParticleTemplate source;
+    source.SetScale(2.0f);
+    source.animators.Create("Scale")->Capture(&source, 5);
+    source.SetScale(3.0f);
+    EXPECT_EQ(source.Sample(0.5f).scale, 2.0f);
+    EXPECT_EQ(source.Sample(0.0f).scale, 2.0f);
+}
+
 TEST(ParticleEmitter, LeavingOrDeletedTemplateTakesItsParticles)
 {
     Effect effect;
