@@ -8,15 +8,16 @@
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
-#include "core/Thread.hpp"
 #include "core/StringUtils.hpp"
+#include "core/Thread.hpp"
 #include "core/VarManager.hpp"
 #include "files/FileConstants.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
 #include "graphics/Graphic.hpp"
-#include "input/InputSystem.hpp"
+#include "graphics/Particles.hpp"
 #include "graphics/Sticker.hpp"
+#include "input/InputSystem.hpp"
 #include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
@@ -352,6 +353,7 @@ void Application::Update()
     FileSystem* fileSystem = FileSystem::GetInstance();
     if (fileSystem->PollStatus(0) != 0)
         return;
+    ParticleEmitter::SetMeasuredFramesPerSecond(frameTimer.GetFramesPerSecond());
     rootScene->SafeUpdate(timeDelta);
     rootScene->Sweep();
     if (fileSystem->PollStatus(0) != 0)

@@ -4,13 +4,13 @@
 #include "graphics/Graphic.hpp"
 #include "graphics/Image.hpp"
 #include "graphics/NineGrid.hpp"
+#include "graphics/Particles.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
 
 extern "C" Velk::ClassInfo* const velk_graphics_classes[] = {
-    &Velk::Graphic::GetStaticClassInfo(),
-    &Velk::Image::GetStaticClassInfo(),
-    &Velk::NineGrid::GetStaticClassInfo(),
-    &Velk::Sticker::GetStaticClassInfo(),
-    &Velk::Visual::GetStaticClassInfo(),
+    &Velk::Graphic::GetStaticClassInfo(),          &Velk::Image::GetStaticClassInfo(),
+    &Velk::NineGrid::GetStaticClassInfo(),         &Velk::ParticleEmitter::GetStaticClassInfo(),
+    &Velk::ParticleTemplate::GetStaticClassInfo(), &Velk::ParticlesMagnet::GetStaticClassInfo(),
+    &Velk::Sticker::GetStaticClassInfo(),          &Velk::Visual::GetStaticClassInfo(),
 };
