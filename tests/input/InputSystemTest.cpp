@@ -4,6 +4,7 @@
 #include "input/InputSystem.hpp"
 
 #include "core/Exception.hpp"
+#include "render/ReportSupport.hpp"
 
 #include <gtest/gtest.h>
 
@@ -67,23 +68,6 @@ private:
 
     std::vector<InputEvent> pending;
 };
-
-template <class Failure, class Action>
-std::string FailureText(Action action)
-{
-    CaptureStderr();
-    try
-    {
-        action();
-    }
-    catch (const Failure& failure)
-    {
-        GetCapturedStderr();
-        return failure.what();
-    }
-    GetCapturedStderr();
-    return "no failure";
-}
 
 bool EndsWith(const std::string& text, const std::string& end)
 {
@@ -249,9 +233,8 @@ TEST_F(InputSystemTest, BindingAnUnknownVirtualComponentPanics)
     system.CreateVirtualDevices();
     VirtualInputDevice* player = system.GetVirtualDevice(0);
     const size_t before = player->GetBindings().size();
-    EXPECT_TRUE(
-        EndsWith(FailureText<Exception::Panic>([&] { player->Bind("JUMP", "KEYBOARD", "SPACE"); }),
-                 "Velk::VirtualInputDevice.Bind(): unrecognized input component type"));
+    EXPECT_TRUE(EndsWith(Testing::ReportOf([&] { player->Bind("JUMP", "KEYBOARD", "SPACE"); }),
+                         "Velk::VirtualInputDevice.Bind(): unrecognized input component type"));
     EXPECT_EQ(player->GetBindings().size(), before);
     player->Bind("OK", "KEYBOARD", "RETURN");
     EXPECT_EQ(player->GetBindings().back().isButton, 1);
@@ -289,7 +272,7 @@ TEST_F(InputSystemTest, PlayersWithoutAMouseGetTheGamepadsBindings)
 TEST_F(InputSystemTest, DeviceRefusesASecondComponentOfOneName)
 {
     TestDevice device("KEYBOARD", 0);
-    EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { device.AddTwice("SHIFT"); }),
+    EXPECT_TRUE(EndsWith(Testing::ReportOf([&] { device.AddTwice("SHIFT"); }),
                          "Device \"KEYBOARD\" already contains component \"SHIFT\""));
 }
 
@@ -308,7 +291,7 @@ TEST_F(InputSystemTest, RegistrationAndInputStatus)
 
     system.SetDeviceInputStatus("KEYBOARD", false);
     EXPECT_FALSE(keyboard->GetEnabled());
-    EXPECT_TRUE(EndsWith(FailureText<Exception::Panic>([&] { Add("KEYBOARD", 0); }),
+    EXPECT_TRUE(EndsWith(Testing::ReportOf([&] { Add("KEYBOARD", 0); }),
                          "Velk::InputSystem.AddDevice(): physical device of this type and with "
                          "this index is already registered"));
 

@@ -4,6 +4,7 @@
 #include "objects/ITextArchive.hpp"
 #include "objects/OTextArchive.hpp"
 #include "objects/ScriptPropertyInfo.hpp"
+#include "render/ReportSupport.hpp"
 
 #include <cmath>
 #include <functional>
@@ -37,23 +38,6 @@ float ReadFloatText(const std::string& text)
     MemoryStream stream(text.data(), static_cast<int>(text.size()), 0);
     ITextArchive archive(stream, "limits");
     return archive.ReadFloat();
-}
-
-std::string AssertionOf(const std::function<void()>& action)
-{
-    testing::internal::CaptureStderr();
-    std::string report = "no failure";
-    try
-    {
-        action();
-    }
-    catch (const Exception::Assertion& failure)
-    {
-        report = failure.what();
-    }
-    testing::internal::GetCapturedStderr();
-    const size_t lineBreak = report.find(":\n  ");
-    return lineBreak == std::string::npos ? report : report.substr(lineBreak + 4);
 }
 
 // A script-style property whose value lives in the description.
@@ -135,7 +119,7 @@ TEST(TextArchiveFloats, DigitsBeyondTheRangeReadAsInfinityOrZero)
     EXPECT_EQ(ReadFloatText("0." + std::string(60, '0') + "1"), 0.0f);
     EXPECT_EQ(ReadFloatText("340282346638528859811704183484516925440"), 3.4028234664e38f);
     // A word that only begins like a value is no value.
-    EXPECT_NE(AssertionOf([] { ReadFloatText("info"); })
+    EXPECT_NE(Testing::AssertionMessageOf([] { ReadFloatText("info"); })
                   .find("Couldn't find expected floating-point expression"),
               std::string::npos);
 }
@@ -148,7 +132,8 @@ TEST(ClassMembers, OnlyNamesTheReaderReadsAreRegistered)
     for (const char* name : {"high_score", "", "with space", "a-b"})
     {
         auto* property = new IntPropertyInfoForTest(name, &scripted);
-        const std::string failure = AssertionOf([&] { scripted.RegisterProperty(property); });
+        const std::string failure =
+            Testing::AssertionMessageOf([&] { scripted.RegisterProperty(property); });
         EXPECT_NE(failure.find("is not a field name"), std::string::npos) << name << failure;
         delete property;
     }
@@ -175,7 +160,8 @@ TEST(TextArchiveObjects, NestingDepthIsLimited)
     EXPECT_NE(deepest, nullptr);
     deepest.reset();
 
-    const std::string failure = AssertionOf([] { ReadText(Nested(maxArchiveObjectDepth + 1)); });
+    const std::string failure =
+        Testing::AssertionMessageOf([] { ReadText(Nested(maxArchiveObjectDepth + 1)); });
     EXPECT_NE(failure.find("Syntax error on line " + std::to_string(maxArchiveObjectDepth + 1) +
                            ".\n Error: Objects nested deeper than " +
                            std::to_string(maxArchiveObjectDepth) + " levels"),

@@ -1,6 +1,7 @@
 #include "SampleClasses.hpp"
 #include "core/Exception.hpp"
 #include "objects/ObjectCollection.hpp"
+#include "render/ReportSupport.hpp"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -11,23 +12,6 @@ namespace Velk::Testing
 {
 namespace
 {
-
-std::string AssertionOf(const std::function<void()>& action)
-{
-    testing::internal::CaptureStderr();
-    std::string report = "no failure";
-    try
-    {
-        action();
-    }
-    catch (const Exception::Assertion& failure)
-    {
-        report = failure.what();
-    }
-    testing::internal::GetCapturedStderr();
-    const size_t lineBreak = report.find(":\n  ");
-    return lineBreak == std::string::npos ? report : report.substr(lineBreak + 4);
-}
 
 const std::string alreadyOwned = "Velk::Collection: the Test::Counted already has an owner";
 
@@ -59,7 +43,8 @@ TEST_P(ItemWithAnOwner, JoinsNoOtherOwningCollection)
         first.Append(held);
         second.Append(new Counted);
 
-        EXPECT_EQ(AssertionOf([&] { GetParam().join(second, first, held); }), alreadyOwned);
+        EXPECT_EQ(Testing::AssertionMessageOf([&] { GetParam().join(second, first, held); }),
+                  alreadyOwned);
         EXPECT_EQ(first.GetCount(), 1);
         EXPECT_EQ(first.GetItem(0), held);
         EXPECT_EQ(second.GetCount(), 1);
@@ -121,7 +106,7 @@ TEST(Ownership, AViewThatHoldsAnOwnedItemCannotTakeOwnership)
         owner.Append(held);
         view.Append(free);
         view.Append(held);
-        EXPECT_EQ(AssertionOf([&] { view.SetOwnsObjects(true); }), alreadyOwned);
+        EXPECT_EQ(Testing::AssertionMessageOf([&] { view.SetOwnsObjects(true); }), alreadyOwned);
         EXPECT_FALSE(view.GetOwnsObjects());
         EXPECT_FALSE(free->IsOwned()) << "the refusal takes back what it had claimed";
         view.Extract(1);

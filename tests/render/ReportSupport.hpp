@@ -40,4 +40,16 @@ std::string AssertionOf(Call call)
     return ReportOf<Exception::Assertion>(call);
 }
 
+// The message of the assertion a call raises, without the report's first
+// line naming the source file; "no failure" when the call returns normally.
+template <typename Call>
+std::string AssertionMessageOf(Call call)
+{
+    const std::string report = AssertionOf(call);
+    if (report.empty())
+        return "no failure";
+    const size_t lineBreak = report.find(":\n  ");
+    return lineBreak == std::string::npos ? report : report.substr(lineBreak + 4);
+}
+
 } // namespace Velk::Testing
