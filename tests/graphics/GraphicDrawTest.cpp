@@ -2,10 +2,15 @@
 // archives in tests/data/graphics, textures loaded by the texture manager
 // from the PNG files beside them, each frame read back and compared with a
 // reference image and at a few telling pixels. Also the hit tests that read
-// texels.
+// texels, distortion meshes, masked effects and gears riding splines.
 #include "files/BundleSystem.hpp"
+#include "graphics/DistortionMesh.hpp"
+#include "graphics/Gear.hpp"
 #include "graphics/Image.hpp"
+#include "graphics/MaskedEffect.hpp"
 #include "graphics/NineGrid.hpp"
+#include "graphics/PointObject.hpp"
+#include "graphics/Spline.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
 #include "objects/FileAttributes.hpp"
@@ -405,6 +410,147 @@ TEST_F(GraphicDraw, StickerDrawsANoteInItsOwnColourWithAnOutline)
                             {16, 8, BLACK},
                             {4, 4, BLUE},
                         });
+}
+
+// Mesh.scene: quads.png over a 2 x 2 grid at (8, 8), 48 x 48, whose centre
+// point is moved by (8, 8) and whose top-right corner is black.
+TEST_F(GraphicDraw, DistortionMeshBendsItsTextureAndShadesItsPoints)
+{
+    Load("Mesh.scene");
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            {12, 12, RED},
+                            // Red now, white without the moved centre.
+                            {33, 33, RED},
+                            {44, 44, WHITE},
+                            {12, 52, BLUE},
+                            {4, 4, BLACK},
+                            {58, 58, BLACK},
+                        });
+    // Towards the black corner the green fades out.
+    EXPECT_LT(PixelAt(image, 54, 9) >> 8 & 0xFF, 0x40u);
+    EXPECT_GT(PixelAt(image, 34, 9) >> 8 & 0xFF, 0xA0u);
+    EXPECT_TRUE(MatchesReference(image, "graphics_mesh"));
+}
+
+TEST_F(GraphicDraw, MeshCellsWithAForeignCornerAndMeshesWithoutTextureDrawNothing)
+{
+    Load("Mesh.scene");
+    auto& mesh = Find<Velk::DistortionMesh>("mesh");
+    // The top-left corner becomes an image: the cell it starts is skipped.
+    mesh.actors.SetItem(0, new Velk::Image);
+    scene->Update(0);
+    ExpectPixels(DrawScene(), {{12, 12, BLACK}, {33, 33, BLACK}, {44, 44, WHITE}, {12, 52, BLUE}});
+    // Points missing at the end: the cells that need them are skipped.
+    mesh.actors.Resize(6);
+    const Image shortened = DrawScene();
+    ExpectPixels(shortened, {{12, 12, BLACK}, {44, 44, BLACK}, {12, 52, BLACK}});
+    EXPECT_GT(PixelAt(shortened, 34, 9) >> 8 & 0xFF, 0xA0u);
+
+    // Without its texture (taken only for a frame while shown) it draws
+    // nothing.
+    const Image bare = RenderFrame(BLACK, [&] { scene->Render(); });
+    for (int y = 0; y < HEIGHT; y += 2)
+        for (int x = 0; x < WIDTH; x += 2)
+            EXPECT_PIXEL_NEAR(bare, x, y, BLACK, 0);
+}
+
+// Masked.scene, one quarter each: a rotated mask over part of the content;
+// a mask beside its content; a disabled effect; a mask over all of its
+// content. The mask, holes.png, is opaque on its left half only.
+TEST_F(GraphicDraw, MaskedEffectsDrawTheContentWhereTheMaskIs)
+{
+    Load("Masked.scene");
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            // Partly: inside the content and the mask's opaque half.
+                            {14, 14, RED},
+                            {14, 18, BLUE},
+                            {22, 7, GREEN},
+                            // Inside the content, outside the mask.
+                            {6, 6, BLACK},
+                            {6, 26, BLACK},
+                            // Inside the content, in the mask's transparent half.
+                            {26, 16, BLACK},
+                            // Outside: neither the content nor the mask.
+                            {36, 4, BLACK},
+                            {52, 22, BLACK},
+                            // Disabled: both draw, the content over the mask.
+                            {6, 38, RED},
+                            {18, 50, WHITE},
+                            {14, 58, WHITE},
+                            {26, 58, BLACK},
+                            // Covered: the content where the mask is opaque.
+                            {40, 40, RED},
+                            {40, 56, BLUE},
+                            {52, 40, BLACK},
+                            {52, 56, BLACK},
+                        });
+    EXPECT_TRUE(MatchesReference(image, "graphics_masked"));
+}
+
+TEST_F(GraphicDraw, MaskedEffectsWithoutTexturesOrSiblingsDrawAndBreakNothing)
+{
+    Actor& root = Load("Masked.scene");
+    // Content and mask that have no texture: flagged, nothing drawn.
+    auto& covered = *root.FindChild("covered");
+    for (int index : {1, 2})
+    {
+        auto* blank = new Graphic;
+        blank->SetSize(Vector2(20.0f, 20.0f));
+        covered.actors.SetItem(index, blank);
+    }
+    // An effect with a single sibling, and one that is the last child.
+    auto& outside = *root.FindChild("outside");
+    outside.actors.Remove(2);
+    covered.actors.Append(new Velk::MaskedEffect);
+    scene->Update(0);
+    EXPECT_TRUE(dynamic_cast<Graphic*>(covered.actors.GetItem(1))->GetMaskedByEffect());
+    EXPECT_FALSE(Find("outside/content").GetMaskedByEffect());
+    const Image image = DrawScene();
+    ExpectPixels(image, {
+                            {40, 40, BLACK},
+                            {52, 56, BLACK},
+                            // The content of the effect without a mask draws itself.
+                            {36, 4, RED},
+                            {14, 14, RED},
+                        });
+    // Textures are taken only for a frame: between frames nothing is drawn.
+    const Image bare = RenderFrame(BLACK, [&] { scene->Render(); });
+    EXPECT_PIXEL_NEAR(bare, 14, 14, BLACK, 0);
+}
+
+// GearRide.scene: the gear's SplineOffset goes from 0 to 1 over 20 frames;
+// the rail at (4, 8) runs straight to (44, 8), then curves down to
+// (44, 48); the rider is an 8 x 8 image centred on its position.
+TEST_F(GraphicDraw, AGearCarriesAnImageAlongItsSpline)
+{
+    Load("GearRide.scene");
+    scene->PlayAnimation(0);
+    auto& rider = Find("rider");
+    struct Step
+    {
+        int milliseconds;
+        Vector2 centre;
+        const char* reference;
+    };
+    const Step steps[] = {
+        {0, {4.0f, 8.0f}, "graphics_gear_0"},     {250, {24.0f, 8.0f}, "graphics_gear_1"},
+        {250, {44.0f, 8.0f}, "graphics_gear_2"},  {250, {49.0f, 33.0f}, "graphics_gear_3"},
+        {250, {44.0f, 48.0f}, "graphics_gear_4"},
+    };
+    for (const Step& step : steps)
+    {
+        scene->SafeUpdate(step.milliseconds);
+        EXPECT_NEAR(rider.GetPosition().x, step.centre.x, 0.01f) << step.reference;
+        EXPECT_NEAR(rider.GetPosition().y, step.centre.y, 0.01f) << step.reference;
+        const Image image = DrawScene();
+        const int x = static_cast<int>(step.centre.x);
+        const int y = static_cast<int>(step.centre.y);
+        if (x + 2 < WIDTH)
+            ExpectPixels(image, {{x - 2, y - 2, RED}, {x + 1, y + 1, WHITE}});
+        EXPECT_TRUE(MatchesReference(image, step.reference));
+    }
 }
 
 } // namespace

@@ -1,8 +1,12 @@
 // Point objects and splines without drawing: where a point object sits in
-// its container, the spline queries on small hand-made paths, the nearest
+// its container, the spline queries on small hand-made paths, a gear and a
+// new mesh on the same page, the nearest
 // point query against a brute-force search on random curves, and the
 // classes' registration.
 #include "graphics/Spline.hpp"
+#include "graphics/DistortionMesh.hpp"
+#include "graphics/Gear.hpp"
+#include "graphics/MaskedEffect.hpp"
 #include "graphics/PointObject.hpp"
 #include "objects/AnimatableProperty.hpp"
 #include "objects/ClassRegistry.hpp"
@@ -89,6 +93,38 @@ TEST(SplineGeometry, CasesFromTheDesign)
     plainParent->SetCompound(true);
     plainParent->actors.Append(loose);
 
+    // A gear halfway along the corner spline, at its parent's origin.
+    auto stage = std::make_unique<Graphic>();
+    stage->SetCompound(true);
+    auto* rail = MakeCorner().release();
+    rail->SetName("rail");
+    stage->actors.Append(rail);
+    auto* rider = new Graphic;
+    rider->SetName("rider");
+    stage->actors.Append(rider);
+    auto* gear = new Gear;
+    gear->SetSplineName("rail");
+    gear->SetWidgetName("rider");
+    gear->SetSplineOffset(0.5f);
+    stage->actors.Append(gear);
+    const auto riderAfterUpdate = [&]
+    {
+        gear->Update(0);
+        return rider->GetPosition();
+    };
+
+    DistortionMesh mesh;
+    const auto meshPoint = [&](const char* name, bool uv)
+    {
+        auto* point = dynamic_cast<MeshPoint*>(mesh.actors.FindByName(name));
+        if (!point)
+            return Vector2(-1.0f, -1.0f);
+        return uv ? point->GetUV() : point->GetAnchor();
+    };
+    std::string meshNames;
+    for (int i = 0; i < mesh.actors.GetCount(); ++i)
+        meshNames += mesh.actors.GetItem(i)->GetName() + " ";
+
     struct Case
     {
         const char* what;
@@ -140,6 +176,15 @@ TEST(SplineGeometry, CasesFromTheDesign)
          [&] { return translationOf(*loose); },
          {3.0f, 4.0f},
          0.0f},
+        {"gear at half the length starts the second segment",
+         riderAfterUpdate,
+         {100.0f, 0.0f},
+         0.0f},
+        {"new mesh's point count", [&] { return Scalar(mesh.actors.GetCount()); }, Scalar(9.0f),
+         0.0f},
+        {"mesh point 1;2 anchor", [&] { return meshPoint("1;2", false); }, {1.0f, 0.5f}, 0.0f},
+        {"mesh point 1;2 uv", [&] { return meshPoint("1;2", true); }, {1.0f, 0.5f}, 0.0f},
+        {"mesh point 2;1 anchor", [&] { return meshPoint("2;1", false); }, {0.5f, 1.0f}, 0.0f},
     };
     for (const Case& c : cases)
     {
@@ -147,6 +192,7 @@ TEST(SplineGeometry, CasesFromTheDesign)
         EXPECT_NEAR(actual.x, c.expected.x, c.tolerance) << c.what;
         EXPECT_NEAR(actual.y, c.expected.y, c.tolerance) << c.what;
     }
+    EXPECT_EQ(meshNames, "0;0 0;1 0;2 1;0 1;1 1;2 2;0 2;1 2;2 ");
 }
 
 TEST(SplineGeometry, EmptyAndSinglePointSplinesAnswerTheirDefaults)
@@ -270,7 +316,7 @@ TEST(SplineGeometry, NearestOffsetAgreesWithABruteForceSearch)
     EXPECT_EQ(queries, 480);
 }
 
-TEST(SplineClasses, MembersMetadataAndAnimatableProperties)
+TEST(ShapingClasses, MembersMetadataAndAnimatableProperties)
 {
     struct Case
     {
@@ -281,6 +327,7 @@ TEST(SplineClasses, MembersMetadataAndAnimatableProperties)
     };
     ClassInfo* const vector2 = &Vector2Animator::GetStaticClassInfo();
     ClassInfo* const floats = &FloatAnimator::GetStaticClassInfo();
+    ClassInfo* const strings = &StringAnimator::GetStaticClassInfo();
     const Case cases[] = {
         {PointObject::GetStaticClassInfo(),
          {"Position", "Anchor"},
@@ -302,6 +349,26 @@ TEST(SplineClasses, MembersMetadataAndAnimatableProperties)
          "'Metadata::ColorProperty' { Name 'Color' }\t\t"
          "'Metadata::Vector2Property' { Name 'UV' Step [0.1 0.1] }\t]}"},
         {Spline::GetStaticClassInfo(), {}, {}, "'Metadata::Class' {\tName 'Velk::Spline'}"},
+        {Gear::GetStaticClassInfo(),
+         {"WidgetName", "SplineName", "SplineOffset"},
+         {strings, strings, floats},
+         "'Metadata::Class' {\tName 'Velk::Gear'\tProperties [\t\t"
+         "'Metadata::StringProperty' { Name 'WidgetName' }\t\t"
+         "'Metadata::StringProperty' { Name 'SplineName' }\t\t"
+         "'Metadata::FloatProperty' { Name 'SplineOffset' Step 0.001 }\t]}"},
+        {DistortionMesh::GetStaticClassInfo(),
+         {"TexturePath", "NumRows", "NumCols"},
+         {strings, nullptr, nullptr},
+         "'Metadata::Class' {\tName 'Velk::DistortionMesh'\tProperties [\t\t"
+         "'Metadata::PathProperty' { Name 'TexturePath' Wildcard 'Image files (*.png, "
+         "*.dds)|*.*;*.png;*.dds' }\t\t"
+         "'Metadata::IntProperty' { Name 'NumRows' }\t\t"
+         "'Metadata::IntProperty' { Name 'NumCols' }\t]}"},
+        {MaskedEffect::GetStaticClassInfo(),
+         {"Enabled"},
+         {nullptr},
+         "'Metadata::Class' {\tName 'Velk::MaskedEffect'\tProperties [\t\t"
+         "'Metadata::BoolProperty' { Name 'Enabled' }\t]}"},
     };
     for (const Case& c : cases)
     {
@@ -320,8 +387,9 @@ TEST(SplineClasses, MembersMetadataAndAnimatableProperties)
         EXPECT_EQ(ClassRegistry::GetInstance()->FindClass(c.info.GetClassName()), &c.info);
         EXPECT_EQ(animators, c.animators) << c.info.GetClassName();
     }
-    // A spline may hold children; a point object is hit by nothing.
+    // Splines and meshes hold children; a point object is hit by nothing.
     EXPECT_TRUE(Spline().GetCompound());
+    EXPECT_TRUE(DistortionMesh().GetCompound());
     PointObject point;
     EXPECT_FALSE(point.HitTestInContext(RenderContext(), Vector2(0.0f, 0.0f)));
 }
