@@ -431,6 +431,13 @@ TEST_F(GraphicDraw, DistortionMeshBendsItsTextureAndShadesItsPoints)
     EXPECT_LT(PixelAt(image, 54, 9) >> 8 & 0xFF, 0x40u);
     EXPECT_GT(PixelAt(image, 34, 9) >> 8 & 0xFF, 0xA0u);
     EXPECT_TRUE(MatchesReference(image, "graphics_mesh"));
+    // The texture was held for that frame only.
+    auto& mesh = Find<Velk::DistortionMesh>("mesh");
+    EXPECT_EQ(mesh.GetHeldTexture(), nullptr);
+
+    // An atlas suffix: the right half of atlas.png, green over yellow.
+    mesh.SetTexturePath("atlas.png?400000800800");
+    ExpectPixels(DrawScene(), {{12, 12, GREEN}, {33, 33, GREEN}, {12, 52, YELLOW}});
 }
 
 TEST_F(GraphicDraw, MeshCellsWithAForeignCornerAndMeshesWithoutTextureDrawNothing)
@@ -518,6 +525,44 @@ TEST_F(GraphicDraw, MaskedEffectsWithoutTexturesOrSiblingsDrawAndBreakNothing)
     // Textures are taken only for a frame: between frames nothing is drawn.
     const Image bare = RenderFrame(BLACK, [&] { scene->Render(); });
     EXPECT_PIXEL_NEAR(bare, 14, 14, BLACK, 0);
+}
+
+// frame.png is 12 x 12 in a 16 x 16 texture; its atlas rectangle here is
+// the blue centre cell. Drawn through a mask whose opaque half covers it
+// with room to spare,
+// the content looks as it does drawn by itself: the atlas rectangle and
+// the padding of the texture both apply.
+TEST_F(GraphicDraw, AMaskedAtlasImageInAPaddedTextureLooksAsItDoesAlone)
+{
+    auto* stage = new Velk::Visual;
+    stage->SetSize(Vector2(64.0f, 64.0f));
+    scene.reset(stage);
+    const char* path = "frame.png?2AB2AB555555";
+    const auto addImage = [&](const char* texture, Vector2 position, Vector2 size)
+    {
+        auto* image = new Velk::Image;
+        image->SetTexturePath(texture);
+        image->SetPosition(position);
+        image->SetSize(size);
+        stage->actors.Append(image);
+        return image;
+    };
+    auto* alone = addImage(path, {4.0f, 4.0f}, {24.0f, 24.0f});
+    stage->actors.Append(new Velk::MaskedEffect);
+    addImage(path, {36.0f, 4.0f}, {24.0f, 24.0f});
+    addImage("holes.png", {36.0f, 4.0f}, {64.0f, 24.0f});
+    scene->Update(0);
+
+    scene->AcquireResources();
+    ASSERT_NE(alone->GetTexture(), nullptr);
+    EXPECT_EQ(alone->GetTexture()->GetAllocatedWidth(), 16);
+    const Image image = RenderFrame(BLACK, [&] { scene->Render(); });
+    scene->ReleaseResources();
+    EXPECT_PIXEL_NEAR(image, 16, 16, BLUE, TOLERANCE);
+    for (int y = 4; y < 28; ++y)
+        for (int x = 4; x < 28; ++x)
+            EXPECT_LE(ColorDistance(PixelAt(image, x, y), PixelAt(image, x + 32, y)), TOLERANCE)
+                << x << ", " << y << ": " << FormatColor(PixelAt(image, x + 32, y));
 }
 
 // GearRide.scene: the gear's SplineOffset goes from 0 to 1 over 20 frames;
