@@ -100,31 +100,50 @@ void ParticlesMagnet::RegisterMembers(ClassInfo& info)
 {
     info.AddProperty("Attenuation", &ParticlesMagnet::GetAttenuation,
                      &ParticlesMagnet::SetAttenuation);
+    info.DeclareAnimatable("Attenuation", &FloatAnimator::GetStaticClassInfo());
     info.AddProperty("Strength", &ParticlesMagnet::GetStrength, &ParticlesMagnet::SetStrength);
+    info.DeclareAnimatable("Strength", &FloatAnimator::GetStaticClassInfo());
+    info.SetMetadata("'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+                     "'Metadata::FloatProperty' { Name 'Strength' Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Attenuation' Step 0.01 }\t]}");
 }
 
 // ---- ParticleTemplate ----
 
 void ParticleTemplate::RegisterMembers(ClassInfo& info)
 {
+    info.AddProperty("TexturePath", &ParticleTemplate::GetTexturePath,
+                     &ParticleTemplate::SetTexturePath);
 #define VELK_TEMPLATE_FACTOR(Name)                                                                 \
     info.AddProperty(#Name, &ParticleTemplate::Get##Name, &ParticleTemplate::Set##Name);           \
     info.DeclareAnimatable(#Name, &FloatAnimator::GetStaticClassInfo());
     VELK_TEMPLATE_FACTOR(Scale)
     VELK_TEMPLATE_FACTOR(AspectRatio)
     VELK_TEMPLATE_FACTOR(Velocity)
+    VELK_TEMPLATE_FACTOR(WindAmount)
+    VELK_TEMPLATE_FACTOR(GravityAmount)
+    VELK_TEMPLATE_FACTOR(MagnetAmount)
     VELK_TEMPLATE_FACTOR(Spin)
     VELK_TEMPLATE_FACTOR(AngularVelocity)
     VELK_TEMPLATE_FACTOR(RandMotionRadius)
     VELK_TEMPLATE_FACTOR(RandMotionSpeed)
-    VELK_TEMPLATE_FACTOR(GravityAmount)
-    VELK_TEMPLATE_FACTOR(WindAmount)
-    VELK_TEMPLATE_FACTOR(MagnetAmount)
 #undef VELK_TEMPLATE_FACTOR
     info.AddProperty("Color", &ParticleTemplate::GetColor, &ParticleTemplate::SetColor);
     info.DeclareAnimatable("Color", &ColorAnimator::GetStaticClassInfo());
-    info.AddProperty("TexturePath", &ParticleTemplate::GetTexturePath,
-                     &ParticleTemplate::SetTexturePath);
+    info.SetMetadata("'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+                     "'Metadata::PathProperty' { Name 'TexturePath' Wildcard 'Image files (*.png, "
+                     "*.dds)|*.*;*.png;*.dds' }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Scale' Group 1 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'AspectRatio' Group 2 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Velocity' Group 3 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'WindAmount' Group 4 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'GravityAmount' Group 5 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'MagnetAmount' Group 6 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Spin' Group 7 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'AngularVelocity' Group 8 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'RandMotionRadius' Group 9 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'RandMotionSpeed' Group 9 Step 0.01 }\t\t"
+                     "'Metadata::ColorProperty' { Name 'Color' Group 10 }\t]}");
 }
 
 ParticleTemplate::~ParticleTemplate()
@@ -213,30 +232,57 @@ ParticleSample ParticleTemplate::Sample(float x)
 void ParticleEmitter::RegisterMembers(ClassInfo& info)
 {
     info.AddProperty("Shape", &ParticleEmitter::GetShape, &ParticleEmitter::SetShape);
+    info.DeclareAnimatable("Shape", &EmitterShapeAnimator::GetStaticClassInfo());
     info.AddProperty("EmissionType", &ParticleEmitter::GetEmissionType,
                      &ParticleEmitter::SetEmissionType);
+    info.DeclareAnimatable("EmissionType", &EmissionTypeAnimator::GetStaticClassInfo());
     info.AddProperty("ParticlesLinkage", &ParticleEmitter::GetParticlesLinkage,
                      &ParticleEmitter::SetParticlesLinkage);
     info.AddProperty("Number", &ParticleEmitter::GetNumber, &ParticleEmitter::SetNumber);
+    info.DeclareAnimatable("Number", &FloatAnimator::GetStaticClassInfo());
     info.AddProperty("Speed", &ParticleEmitter::GetSpeed, &ParticleEmitter::SetSpeed);
+    info.DeclareAnimatable("Speed", &FloatAnimator::GetStaticClassInfo());
 #define VELK_EMITTER_PAIR(Name)                                                                    \
-    info.AddProperty(#Name, &ParticleEmitter::Get##Name, &ParticleEmitter::Set##Name);
+    info.AddProperty(#Name, &ParticleEmitter::Get##Name, &ParticleEmitter::Set##Name);             \
+    info.DeclareAnimatable(#Name, &RandomPairAnimator::GetStaticClassInfo());
+    VELK_EMITTER_PAIR(Life)
+    VELK_EMITTER_PAIR(Velocity)
+    VELK_EMITTER_PAIR(Zoom)
+    VELK_EMITTER_PAIR(AspectRatio)
+    VELK_EMITTER_PAIR(Spin)
+    VELK_EMITTER_PAIR(AngularVelocity)
+    VELK_EMITTER_PAIR(Orientation)
+    VELK_EMITTER_PAIR(Direction)
     VELK_EMITTER_PAIR(WindDirection)
     VELK_EMITTER_PAIR(WindAmount)
     VELK_EMITTER_PAIR(GravityDirection)
     VELK_EMITTER_PAIR(GravityAmount)
-    VELK_EMITTER_PAIR(Orientation)
-    VELK_EMITTER_PAIR(Direction)
-    VELK_EMITTER_PAIR(Life)
-    VELK_EMITTER_PAIR(Zoom)
-    VELK_EMITTER_PAIR(AspectRatio)
-    VELK_EMITTER_PAIR(Velocity)
-    VELK_EMITTER_PAIR(Spin)
     VELK_EMITTER_PAIR(MagnetAmount)
-    VELK_EMITTER_PAIR(AngularVelocity)
     VELK_EMITTER_PAIR(RandMotionRadius)
     VELK_EMITTER_PAIR(RandMotionSpeed)
 #undef VELK_EMITTER_PAIR
+    info.SetMetadata(
+        "'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+        "'Metadata::EnumProperty' { Name 'Shape' Values 'Point,Line,Ellipse,Area' }\t\t"
+        "'Metadata::EnumProperty' { Name 'ParticlesLinkage' Values 'Root,Parent' }\t\t"
+        "'Metadata::FloatProperty' { Name 'Number' }\t\t"
+        "'Metadata::FloatProperty' { Name 'Speed' Step 0.1 }\t\t"
+        "'Metadata::BitMaskProperty' { Name 'EmissionType' BitNames 'Inner,Outer' }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Direction' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Orientation' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'WindDirection' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'WindAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'GravityDirection' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'GravityAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'MagnetAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Life' Step [ 0.1 0.1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Zoom' Step [ 0.01 0.01 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'AspectRatio' Step [ 0.01 0.01 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Velocity' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Spin' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'AngularVelocity' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'RandMotionRadius' Step [ 0.1 0.1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'RandMotionSpeed' Step [ 0.1 0.1 ] }\t]}");
 }
 
 ParticleEmitter::ParticleEmitter()

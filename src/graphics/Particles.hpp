@@ -181,8 +181,9 @@ public:
 
     EmitterShape GetShape() const { return shape; }
     void SetShape(EmitterShape value) { shape = value; }
-    int GetEmissionType() const { return emissionType; }
-    void SetEmissionType(int value) { emissionType = value; }
+    // Bits EMISSION_INNER and EMISSION_OUTER; with neither nothing is born.
+    EmissionType GetEmissionType() const { return emissionType; }
+    void SetEmissionType(EmissionType value) { emissionType = value; }
     ParticlesLinkage GetParticlesLinkage() const { return particlesLinkage; }
     void SetParticlesLinkage(ParticlesLinkage value) { particlesLinkage = value; }
     float GetNumber() const { return number; }
@@ -249,7 +250,7 @@ private:
     std::vector<Particle> particles;
     float emissionCredit = 1.0f;
     EmitterShape shape = EMITTER_POINT;
-    int emissionType = EMISSION_OUTER;
+    EmissionType emissionType = EMISSION_OUTER;
     ParticlesLinkage particlesLinkage = PARTICLES_LINKAGE_PARENT;
     float number = 100.0f;
     float speed = 1.0f;

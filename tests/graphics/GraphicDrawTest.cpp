@@ -450,13 +450,15 @@ INSTANTIATE_TEST_SUITE_P(
     Scenes, ParticleDraw,
     testing::Values(
         // Thrown up from (32, 56) in a cone of 90 degrees, falling back.
-        ParticleScene{"ParticleFountain.scene", "particles_fountain", 60, {{2, 2, BLACK}, {2, 60, BLACK}}},
+        ParticleScene{
+            "ParticleFountain.scene", "particles_fountain", 60, {{2, 2, BLACK}, {2, 60, BLACK}}},
         // Born on the circle inscribed in (12, 12)-(52, 52), moving outward:
         // the middle stays empty.
         ParticleScene{"ParticleRing.scene", "particles_ring", 30, {{32, 32, BLACK}, {2, 2, BLACK}}},
         // Born in (4, 4)-(60, 24) at rest and pulled to the nearest point of
         // the magnet's rectangle (16, 44)-(48, 52); nothing is ever below it.
-        ParticleScene{"ParticleMagnet.scene", "particles_magnet", 90, {{32, 60, BLACK}, {32, 48, BLACK}}}),
+        ParticleScene{
+            "ParticleMagnet.scene", "particles_magnet", 90, {{32, 60, BLACK}, {32, 48, BLACK}}}),
     [](const auto& info) { return std::string(info.param.reference); });
 
 } // namespace
