@@ -1,0 +1,113 @@
+// The main thread's cost per particle of the particles benchmark's scene
+// (game/particles.scene, read from the game folder with its texture), kept
+// at N live particles with frames of 16 ms at a measured 60 frames per
+// second: the emitter's simulation (the scene's Update), the engine's
+// submission (the emitter's quads handed to the renderer) and the renderer
+// handing its vertex stream to OpenGL, each in thread CPU time. Prints one
+// line of key=value pairs for run.sh.
+//
+//   particles_cpu GAME_DIR N [FRAMES]
+//
+// Needs a display (run.sh runs it under its Xvfb).
+#include "../BenchDisplay.hpp"
+#include "files/BundleSystem.hpp"
+#include "graphics/Particles.hpp"
+#include "objects/FileAttributes.hpp"
+#include "platform/gl/GLRenderer.hpp"
+#include "render/TextureManager.hpp"
+#include "scene/SceneFiles.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <vector>
+
+using namespace Velk;
+
+namespace
+{
+
+constexpr float LIFE_SECONDS = 3.0f;
+constexpr int FRAME_MS = 16;
+
+double ThreadMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e6 + now.tv_nsec * 1e-3;
+}
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0.0 : values[values.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Bench::InstallPlatforms();
+    const int count = argc > 2 ? std::atoi(argv[2]) : 0;
+    const int frames = argc > 3 ? std::atoi(argv[3]) : 30;
+    if (count <= 0 || frames <= 0)
+    {
+        std::fprintf(stderr, "usage: particles_cpu GAME_DIR N [FRAMES]\n");
+        return 2;
+    }
+    Bench::OpenDisplay(1280, 720, "particles_cpu");
+    gRenderer->SetProjection2D(0, 0, 1280, 720);
+    auto& renderer = static_cast<GLRenderer&>(*gRenderer);
+    BundleSystem::GetInstance()->MountDirectory(argv[1]);
+    BuildFileAttributes();
+
+    std::unique_ptr<Actor> scene(CreateSceneFromFile("particles.scene"));
+    auto* emitter = scene ? dynamic_cast<ParticleEmitter*>(scene->FindChild("emitter")) : nullptr;
+    if (!emitter)
+    {
+        std::fprintf(stderr, "particles_cpu: no emitter in %s/particles.scene\n", argv[1]);
+        return 1;
+    }
+    ParticleEmitter::SetMeasuredFramesPerSecond(60);
+    emitter->SetNumber(count / LIFE_SECONDS);
+    scene->Update(0);
+    for (int ms = 0; ms < LIFE_SECONDS * 1000 + 160; ms += FRAME_MS)
+        scene->Update(FRAME_MS);
+
+    std::vector<double> simulate, submit, handOff;
+    double live = 0;
+    for (int frame = -3; frame < frames; ++frame)
+    {
+        const double start = ThreadMicroseconds();
+        scene->Update(FRAME_MS);
+        const double updated = ThreadMicroseconds();
+        scene->AcquireResources();
+        renderer.BeginFrame();
+        renderer.ClearScreen(Color(0xFF000000));
+        const double begun = ThreadMicroseconds();
+        scene->Render();
+        const double submitted = ThreadMicroseconds();
+        renderer.Flush();
+        const double flushed = ThreadMicroseconds();
+        renderer.EndFrame();
+        scene->ReleaseResources();
+        if (frame < 0)
+            continue;
+        const double n = std::max(emitter->GetParticleCount(), 1);
+        simulate.push_back((updated - start) / n);
+        submit.push_back((submitted - begun) / n);
+        handOff.push_back((flushed - submitted) / n);
+        live += n;
+    }
+    std::printf("engine=velkbox-cpu n=%d frames=%d live_particles=%d simulate_us=%.4f "
+                "submit_us=%.4f gl_us=%.4f\n",
+                count, frames, static_cast<int>(live / frames), Median(simulate), Median(submit),
+                Median(handOff));
+    scene.reset();
+    renderer.SetCurrentTexture(nullptr, 0);
+    TextureManager::DestroyInstance();
+    Bench::CloseDisplay();
+    return 0;
+}
