@@ -3,7 +3,10 @@
 // at N live particles with frames of 16 ms at a measured 60 frames per
 // second: the emitter's simulation (the scene's Update), the engine's
 // submission (the emitter's quads handed to the renderer) and the renderer
-// handing its vertex stream to OpenGL, each in thread CPU time. Prints one
+// handing its vertex stream to OpenGL, each in thread CPU time; and the
+// median frame's wall time up to the end of OpenGL's work on it, and the
+// CPU time of all the process's threads in it (less disturbed by other
+// processes than the wall time). Prints one
 // line of key=value pairs for run.sh.
 //
 //   particles_cpu GAME_DIR N [FRAMES]
@@ -18,8 +21,10 @@
 #include "scene/SceneFiles.hpp"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <epoxy/gl.h>
 #include <ctime>
 #include <memory>
 #include <vector>
@@ -37,6 +42,14 @@ double ThreadMicroseconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return now.tv_sec * 1e6 + now.tv_nsec * 1e-3;
+}
+
+// All the process's threads, OpenGL's rasterizer threads among them.
+double ProcessMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
 }
 
 double Median(std::vector<double> values)
@@ -76,10 +89,13 @@ int main(int argc, char** argv)
     for (int ms = 0; ms < LIFE_SECONDS * 1000 + 160; ms += FRAME_MS)
         scene->Update(FRAME_MS);
 
-    std::vector<double> simulate, submit, handOff;
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> simulate, submit, handOff, frameTimes, frameCpu;
     double live = 0;
     for (int frame = -3; frame < frames; ++frame)
     {
+        const Clock::time_point frameStart = Clock::now();
+        const double processStart = ProcessMilliseconds();
         const double start = ThreadMicroseconds();
         scene->Update(FRAME_MS);
         const double updated = ThreadMicroseconds();
@@ -92,19 +108,24 @@ int main(int argc, char** argv)
         renderer.Flush();
         const double flushed = ThreadMicroseconds();
         renderer.EndFrame();
+        glFinish();
         scene->ReleaseResources();
+        const double frameMs =
+            std::chrono::duration<double, std::milli>(Clock::now() - frameStart).count();
         if (frame < 0)
             continue;
         const double n = std::max(emitter->GetParticleCount(), 1);
         simulate.push_back((updated - start) / n);
         submit.push_back((submitted - begun) / n);
         handOff.push_back((flushed - submitted) / n);
+        frameTimes.push_back(frameMs);
+        frameCpu.push_back(ProcessMilliseconds() - processStart);
         live += n;
     }
     std::printf("engine=velkbox-cpu n=%d frames=%d live_particles=%d simulate_us=%.4f "
-                "submit_us=%.4f gl_us=%.4f\n",
+                "submit_us=%.4f gl_us=%.4f frame_ms=%.3f frame_cpu_ms=%.3f\n",
                 count, frames, static_cast<int>(live / frames), Median(simulate), Median(submit),
-                Median(handOff));
+                Median(handOff), Median(frameTimes), Median(frameCpu));
     scene.reset();
     renderer.SetCurrentTexture(nullptr, 0);
     TextureManager::DestroyInstance();

@@ -13,9 +13,14 @@
 #   main thread's CPU time per particle: simulation (the emitter's update) and
 #   submission (its quads handed to the renderer, and on to OpenGL).
 #
-# Prints each one's mean and 95th-percentile frame time, the ratio VelkBox /
-# LOVE of the mean frame times (the goal at 50,000 is at most 0.5), LOVE's
-# own update and submit times and VelkBox's CPU microseconds per particle.
+# Prints each one's mean and 95th-percentile frame time and live particle
+# count, LOVE's own update and submit milliseconds, the ratio VelkBox / LOVE
+# of the mean frame times (the goal at 50,000 is at most 0.5), VelkBox's CPU
+# microseconds per particle for simulation (sim_us) and submission (sub_us),
+# and where the CPU time of a VelkBox frame goes: all of the process's
+# threads (cpu_ms), the engine's simulation and submission (engine_ms) and
+# the rest, OpenGL's (gl_ms: Mesa's llvmpipe transforming, binning and
+# rasterising the quads).
 #
 #   bench/particles/run.sh [BUILD_DIR]        (default: build)
 #
@@ -59,8 +64,9 @@ frame_stats() {
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); reps: $REPS"
-printf '%-6s | %9s %9s %7s | %9s %9s %7s %9s %9s | %9s | %9s %9s %9s\n' n velk_mean velk_p95 \
-    velk_n love_mean love_p95 love_n love_upd love_sub velk/love sim_us sub_us gl_us
+printf '%-6s | %9s %9s %7s | %9s %9s %7s %9s %9s | %9s | %8s %8s | %9s %9s %9s\n' n velk_mean \
+    velk_p95 velk_n love_mean love_p95 love_n love_upd love_sub velk/love sim_us sub_us cpu_ms \
+    engine_ms gl_ms
 for n in 10000 50000; do
     echo "$n" | grep -Eq -- "$CASES" || continue
     frames=$(awk -v n="$n" -v m="$FRAMES_MULT" 'BEGIN { f = n >= 50000 ? 40 : 80; f = int(f * m); print f < 5 ? 5 : f }')
@@ -85,8 +91,13 @@ for n in 10000 50000; do
     cs=$(printf '%s' "$cpu" | field simulate_us | median)
     cb=$(printf '%s' "$cpu" | field submit_us | median)
     cg=$(printf '%s' "$cpu" | field gl_us | median)
-    printf '%-6s | %9.2f %9.2f %7d | %9.2f %9.2f %7d %9.2f %9.2f | %9.2f | %9.4f %9.4f %9.4f\n' \
+    cf=$(printf '%s' "$cpu" | field frame_cpu_ms | median)
+    # Of the process's CPU time per frame: the engine's simulation and
+    # submission, and the rest, OpenGL (Mesa's llvmpipe on all its threads).
+    ce=$(awk -v s="$cs" -v b="$cb" -v g="$cg" -v n="$n" 'BEGIN { print (s + b + g) * n / 1000 }')
+    printf '%-6s | %9.2f %9.2f %7d | %9.2f %9.2f %7d %9.2f %9.2f | %9.2f | %8.4f %8.4f | %9.2f %9.2f %9.2f\n' \
         "$n" "$vm" "$vp" "$vn" "$lm" "$lp" "$ln" "$lu" "$ls_" \
-        "$(awk -v a="$vm" -v b="$lm" 'BEGIN { print a / b }')" "$cs" "$cb" "$cg"
+        "$(awk -v a="$vm" -v b="$lm" 'BEGIN { print a / b }')" "$cs" "$(awk -v b="$cb" -v g="$cg" 'BEGIN { print b + g }')" \
+        "$cf" "$ce" "$(awk -v f="$cf" -v e="$ce" 'BEGIN { print f - e }')"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -339,7 +339,7 @@ void ParticleEmitter::Update(int timeDelta)
         emissionCredit -= 1.0f;
     }
 
-    std::vector<MagnetInfo> magnets;
+    magnets.clear();
     if (GetParent())
         CollectMagnets(magnets);
     // A dead particle's place is taken by the last one, not yet stepped.
@@ -476,7 +476,12 @@ void ParticleEmitter::CollectMagnets(std::vector<MagnetInfo>& out)
         auto* magnet = dynamic_cast<ParticlesMagnet*>(parent->actors[i]);
         if (!magnet)
             continue;
-        MagnetInfo info{magnet, Matrix32(), Matrix32()};
+        MagnetInfo info{magnet,
+                        Matrix32(),
+                        Matrix32(),
+                        magnet->GetSize(),
+                        magnet->GetStrength(),
+                        magnet->GetAttenuation()};
         if (particlesLinkage == PARTICLES_LINKAGE_PARENT)
         {
             Matrix32 own;
@@ -538,9 +543,8 @@ void ParticleEmitter::Step(Particle& p, float dt, const MagnetInfo* magnets, int
 void ParticleEmitter::Pull(Particle& p, const MagnetInfo& info, float dt)
 {
     Vector2 q = info.toMagnet.TransformVector(p.position);
-    const Vector2 extent = info.magnet->GetSize();
-    const float w = extent.x;
-    const float h = extent.y;
+    const float w = info.size.x;
+    const float h = info.size.y;
     if (q.x > 0.0f && q.x < w && q.y > 0.0f && q.y < h)
     {
         const float r = w - q.x;
@@ -564,8 +568,8 @@ void ParticleEmitter::Pull(Particle& p, const MagnetInfo& info, float dt)
     const float lengthSquared = d.x * d.x + d.y * d.y;
     if (lengthSquared > 0.0f)
         d = d * ApproximateInverseSqrt(lengthSquared);
-    float strength = info.magnet->GetStrength();
-    const float attenuation = info.magnet->GetAttenuation();
+    float strength = info.strength;
+    const float attenuation = info.attenuation;
     if (attenuation > 0.0001f)
         strength = strength / std::pow(lengthSquared, attenuation * 0.5f);
     const float step = p.magnetFactor * strength * dt;
@@ -589,20 +593,35 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
         renderer.SetBlendMode(context.blendMode);
     const int combine = context.blendMode == BLEND_SILHOUETTE ? COMBINE_FLAT_COLOR : COMBINE_NORMAL;
     // Consecutive quads of one texture reach the device as one draw call.
+    // Particles of one template come in runs: its texture, size and
+    // coordinates are looked up once a run.
+    const ParticleTemplate* source = nullptr;
+    ManagedTexture* texture = nullptr;
+    Vector2 size;
+    Vector2 texMins;
+    Vector2 texMaxs;
     for (const Particle& p : particles)
     {
-        ManagedTexture* texture = p.source->GetTexture();
+        if (p.source != source)
+        {
+            source = p.source;
+            texture = source->GetTexture();
+            if (texture)
+            {
+                const AtlasRect& rect = source->GetAtlasRect();
+                size = Vector2(texture->GetWidth() * std::max(rect.maxU - rect.minU, 0.0f),
+                               texture->GetHeight() * std::max(rect.maxV - rect.minV, 0.0f));
+                texMins = Vector2(rect.minU, rect.minV);
+                texMaxs = Vector2(rect.maxU, rect.maxV);
+            }
+        }
         if (!texture)
             continue;
         const Color color = parentLinked ? p.color * context.color : p.color;
         if (color.a < 4)
             continue;
-        const AtlasRect& rect = p.source->GetAtlasRect();
-        const Vector2 size(texture->GetWidth() * std::max(rect.maxU - rect.minU, 0.0f),
-                           texture->GetHeight() * std::max(rect.maxV - rect.minV, 0.0f));
         renderer.DrawTexturedRectCentered(
-            texture, p.position + p.motionOffset, size, Vector2(rect.minU, rect.minV),
-            Vector2(rect.maxU, rect.maxV), p.orientation,
+            texture, p.position + p.motionOffset, size, texMins, texMaxs, p.orientation,
             Vector2(p.currentZoom * p.currentAspect, p.currentZoom / p.currentAspect), color,
             combine);
     }

@@ -235,11 +235,15 @@ public:
     static void RegisterMembers(ClassInfo& info);
 
 private:
+    // A magnet as one update sees it: its matrices and values taken once.
     struct MagnetInfo
     {
         ParticlesMagnet* magnet;
         Matrix32 toMagnet;
         Matrix32 fromMagnet;
+        Vector2 size;
+        float strength;
+        float attenuation;
     };
 
     bool Spawn(Particle& p);
@@ -248,6 +252,8 @@ private:
     static void Pull(Particle& p, const MagnetInfo& info, float dt);
 
     std::vector<Particle> particles;
+    // Kept between updates so that collecting them allocates nothing.
+    std::vector<MagnetInfo> magnets;
     float emissionCredit = 1.0f;
     EmitterShape shape = EMITTER_POINT;
     EmissionType emissionType = EMISSION_OUTER;
