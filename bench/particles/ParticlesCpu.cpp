@@ -1,13 +1,16 @@
 // The main thread's cost per particle of the particles benchmark's scene
 // (game/particles.scene, read from the game folder with its texture), kept
 // at N live particles with frames of 16 ms at a measured 60 frames per
-// second: the emitter's simulation (the scene's Update), the engine's
-// submission (the emitter's quads handed to the renderer) and the renderer
-// handing its vertex stream to OpenGL, each in thread CPU time; and the
-// median frame's wall time up to the end of OpenGL's work on it, and the
-// CPU time of all the process's threads in it (less disturbed by other
-// processes than the wall time). Prints one
-// line of key=value pairs for run.sh.
+// second, in thread CPU time: the emitter's simulation (the scene's Update),
+// the submission (the emitter's quads handed to the renderer, which hands
+// each full stream of 16,384 quads to OpenGL on the way) and the final hand-
+// off of what is left to OpenGL. Mesa's llvmpipe transforms and bins the
+// vertices on the thread that hands them over, so the submission includes
+// OpenGL's work for all but the last stream: below 16,384 particles it is
+// the engine's alone. Also the median frame's wall time up to the end of
+// OpenGL's work on it, and the CPU time in a frame of all the process's
+// threads (OpenGL's rasterizer threads among them) and of the main thread.
+// Prints one line of key=value pairs for run.sh.
 //
 //   particles_cpu GAME_DIR N [FRAMES]
 //
@@ -90,7 +93,7 @@ int main(int argc, char** argv)
         scene->Update(FRAME_MS);
 
     using Clock = std::chrono::steady_clock;
-    std::vector<double> simulate, submit, handOff, frameTimes, frameCpu;
+    std::vector<double> simulate, submit, handOff, frameTimes, frameCpu, mainCpu;
     double live = 0;
     for (int frame = -3; frame < frames; ++frame)
     {
@@ -120,12 +123,13 @@ int main(int argc, char** argv)
         handOff.push_back((flushed - submitted) / n);
         frameTimes.push_back(frameMs);
         frameCpu.push_back(ProcessMilliseconds() - processStart);
+        mainCpu.push_back((ThreadMicroseconds() - start) * 1e-3);
         live += n;
     }
     std::printf("engine=velkbox-cpu n=%d frames=%d live_particles=%d simulate_us=%.4f "
-                "submit_us=%.4f gl_us=%.4f frame_ms=%.3f frame_cpu_ms=%.3f\n",
+                "submit_us=%.4f gl_us=%.4f frame_ms=%.3f frame_cpu_ms=%.3f main_cpu_ms=%.3f\n",
                 count, frames, static_cast<int>(live / frames), Median(simulate), Median(submit),
-                Median(handOff), Median(frameTimes), Median(frameCpu));
+                Median(handOff), Median(frameTimes), Median(frameCpu), Median(mainCpu));
     scene.reset();
     renderer.SetCurrentTexture(nullptr, 0);
     TextureManager::DestroyInstance();

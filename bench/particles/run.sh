@@ -13,14 +13,16 @@
 #   main thread's CPU time per particle: simulation (the emitter's update) and
 #   submission (its quads handed to the renderer, and on to OpenGL).
 #
-# Prints each one's mean and 95th-percentile frame time and live particle
-# count, LOVE's own update and submit milliseconds, the ratio VelkBox / LOVE
-# of the mean frame times (the goal at 50,000 is at most 0.5), VelkBox's CPU
-# microseconds per particle for simulation (sim_us) and submission (sub_us),
-# and where the CPU time of a VelkBox frame goes: all of the process's
-# threads (cpu_ms), the engine's simulation and submission (engine_ms) and
-# the rest, OpenGL's (gl_ms: Mesa's llvmpipe transforming, binning and
-# rasterising the quads).
+# Prints each one's mean and 95th-percentile frame time, mean CPU time of a
+# frame (all threads: on a busy machine a steadier measure of the work than
+# the frame time) and live particle count, LOVE's own update and submit
+# milliseconds, the ratios VelkBox / LOVE of the mean frame times (the goal
+# at 50,000 is at most 0.5) and of the CPU times, VelkBox's CPU
+# microseconds per particle for simulation (sim_us), submission (sub_us) and
+# the last hand-off to OpenGL (gl_us; see ParticlesCpu.cpp for what falls
+# where), and the CPU time of a VelkBox frame: all of the process's threads
+# (cpu_ms), the main thread (main_ms: the engine, and OpenGL's vertex work
+# done there) and the rest (raster_ms: Mesa's llvmpipe rasterizer threads).
 #
 #   bench/particles/run.sh [BUILD_DIR]        (default: build)
 #
@@ -64,27 +66,29 @@ frame_stats() {
 }
 
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg); reps: $REPS"
-printf '%-6s | %9s %9s %7s | %9s %9s %7s %9s %9s | %9s | %8s %8s | %9s %9s %9s\n' n velk_mean \
-    velk_p95 velk_n love_mean love_p95 love_n love_upd love_sub velk/love sim_us sub_us cpu_ms \
-    engine_ms gl_ms
+printf '%-6s | %9s %9s %9s %7s | %9s %9s %9s %7s %8s %8s | %9s %9s | %8s %8s %8s | %8s %8s %8s\n' \
+    n velk_mean velk_p95 velk_cpu velk_n love_mean love_p95 love_cpu love_n love_upd love_sub \
+    velk/love cpu_ratio sim_us sub_us gl_us cpu_ms main_ms raster_ms
 for n in 10000 50000; do
     echo "$n" | grep -Eq -- "$CASES" || continue
     frames=$(awk -v n="$n" -v m="$FRAMES_MULT" 'BEGIN { f = n >= 50000 ? 40 : 80; f = int(f * m); print f < 5 ? 5 : f }')
-    echo "return $n" > "$WORK/velk/Count.lua"
+    echo "return { count = $n, warmup = $WARMUP }" > "$WORK/velk/Count.lua"
     velk=""; love_=""; cpu=""
     for ((r = 1; r <= REPS; r++)); do
         rm -f "$WORK/times.txt"
-        live=$("$BUILD/bin/VelkBox" --frames $((WARMUP + frames)) --frame-times "$WORK/times.txt" \
-            "$WORK/velk" 2>/dev/null | field live_particles)
-        velk+="$(frame_stats "$WORK/times.txt") live_particles=$live"$'\n'
+        line=$("$BUILD/bin/VelkBox" --frames $((WARMUP + frames)) --frame-times "$WORK/times.txt" \
+            "$WORK/velk" 2>/dev/null | grep '^engine=')
+        velk+="$(frame_stats "$WORK/times.txt") ${line#engine=velkbox }"$'\n'
         love_+=$(cd "$WORK" && love love "$n" "$frames" "$WARMUP" 2>/dev/null | grep '^engine=')$'\n'
         cpu+=$("$BUILD/bin/particles_cpu" "$WORK/velk" "$n" 20 2>/dev/null | grep '^engine=')$'\n'
     done
     vm=$(printf '%s' "$velk" | field mean_ms | median)
     vp=$(printf '%s' "$velk" | field p95_ms | median)
+    vc=$(printf '%s' "$velk" | field cpu_ms | median)
     vn=$(printf '%s' "$velk" | field live_particles | median)
     lm=$(printf '%s' "$love_" | field mean_ms | median)
     lp=$(printf '%s' "$love_" | field p95_ms | median)
+    lc=$(printf '%s' "$love_" | field cpu_ms | median)
     ln=$(printf '%s' "$love_" | field live_particles | median)
     lu=$(printf '%s' "$love_" | field update_ms | median)
     ls_=$(printf '%s' "$love_" | field submit_ms | median)
@@ -92,12 +96,11 @@ for n in 10000 50000; do
     cb=$(printf '%s' "$cpu" | field submit_us | median)
     cg=$(printf '%s' "$cpu" | field gl_us | median)
     cf=$(printf '%s' "$cpu" | field frame_cpu_ms | median)
-    # Of the process's CPU time per frame: the engine's simulation and
-    # submission, and the rest, OpenGL (Mesa's llvmpipe on all its threads).
-    ce=$(awk -v s="$cs" -v b="$cb" -v g="$cg" -v n="$n" 'BEGIN { print (s + b + g) * n / 1000 }')
-    printf '%-6s | %9.2f %9.2f %7d | %9.2f %9.2f %7d %9.2f %9.2f | %9.2f | %8.4f %8.4f | %9.2f %9.2f %9.2f\n' \
-        "$n" "$vm" "$vp" "$vn" "$lm" "$lp" "$ln" "$lu" "$ls_" \
-        "$(awk -v a="$vm" -v b="$lm" 'BEGIN { print a / b }')" "$cs" "$(awk -v b="$cb" -v g="$cg" 'BEGIN { print b + g }')" \
-        "$cf" "$ce" "$(awk -v f="$cf" -v e="$ce" 'BEGIN { print f - e }')"
+    cm=$(printf '%s' "$cpu" | field main_cpu_ms | median)
+    printf '%-6s | %9.2f %9.2f %9.2f %7d | %9.2f %9.2f %9.2f %7d %8.2f %8.2f | %9.2f %9.2f | %8.4f %8.4f %8.4f | %8.2f %8.2f %8.2f\n' \
+        "$n" "$vm" "$vp" "$vc" "$vn" "$lm" "$lp" "$lc" "$ln" "$lu" "$ls_" \
+        "$(awk -v a="$vm" -v b="$lm" 'BEGIN { print a / b }')" \
+        "$(awk -v a="$vc" -v b="$lc" 'BEGIN { print (b > 0 ? a / b : 0) }')" "$cs" "$cb" "$cg" "$cf" \
+        "$cm" "$(awk -v f="$cf" -v m="$cm" 'BEGIN { print f - m }')"
 done
 echo "load average: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -1,10 +1,13 @@
 -- The particles benchmark as a VelkBox game: particles.scene (an emitter over
 -- the whole 1280 x 720 window with one template of particle.png, gravity and
--- one magnet in the middle) kept at COUNT live particles, where COUNT comes
--- from the module Count that run.sh writes. The application's own main loop
--- runs until the runner's --frames ends it; --frame-times writes the frame
--- timer's times at exit. Prints the mean live count at the end.
-local count = require("Count")
+-- one magnet in the middle) kept at COUNT live particles, where COUNT and
+-- WARMUP come from the module Count that run.sh writes. The application's own
+-- main loop runs until the runner's --frames ends it; --frame-times writes
+-- the frame timer's times at exit. Prints the mean live count and the mean
+-- CPU time of a frame (os.clock: all the process's threads, OpenGL's
+-- included) after the first WARMUP frames.
+local bench = require("Count")
+local count = bench.count
 local life = 3
 
 local settings = Velk.VarManager:GetInstance()
@@ -38,6 +41,7 @@ end
 
 local elapsed, frames, measured = 0, 0, 0
 local live, samples = 0, 0
+local cpuStart, cpuFrames = nil, 0
 local listener = Velk.Lua__ApplicationListener:new()
 tolua.setpeer(listener, {})
 listener:tolua__set_instance(listener)
@@ -50,10 +54,17 @@ function listener:OnUpdate(delta)
     emitter.number = RateAt(measured)
     live = live + emitter:GetParticleCount()
     samples = samples + 1
+    if samples == bench.warmup then
+        cpuStart = os.clock()
+    elseif cpuStart then
+        cpuFrames = cpuFrames + 1
+    end
 end
 function listener:OnClose()
     app:Terminate()
 end
 app:SetListener(listener)
 app:MainLoop()
-print(("engine=velkbox live_particles=%d"):format(samples > 0 and math.floor(live / samples) or 0))
+local cpu = cpuFrames > 0 and (os.clock() - cpuStart) * 1000 / cpuFrames or 0
+print(("engine=velkbox live_particles=%d cpu_ms=%.3f"):format(
+    samples > 0 and math.floor(live / samples) or 0, cpu))

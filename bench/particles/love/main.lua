@@ -5,7 +5,9 @@
 -- direction, falling under gravity, pulled toward the middle (LOVE's radial
 -- acceleration stands for the magnet), spinning, its size going 0.5, 1, 0.3
 -- and its colour from orange through blue to transparent magenta. Filled
--- before the first frame; every frame is simulated with 1/60 s.
+-- before the first frame; every frame is simulated with 1/60 s. Also the
+-- mean CPU time of a frame (os.clock: all the process's threads, OpenGL's
+-- included).
 --
 --   love love N [FRAMES] [WARMUP]
 --
@@ -55,6 +57,7 @@ function love.run()
     local getTime = love.timer.getTime
     local frameTimes, updateTimes, submitTimes, presentTimes = {}, {}, {}, {}
     local live, count = 0, 0
+    local cpuStart
     local last = getTime()
     return function()
         love.event.pump()
@@ -71,6 +74,7 @@ function love.run()
         local t2 = getTime()
         lg.present()
         local t3 = getTime()
+        if count == warmup then cpuStart = os.clock() end
         if count > warmup then
             local k = count - warmup
             frameTimes[k] = (t3 - last) * 1000
@@ -83,9 +87,11 @@ function love.run()
         if count >= warmup + frames then
             local mean, median, p95 = Stats(frameTimes)
             io.write(("engine=love n=%d frames=%d mean_ms=%.3f median_ms=%.3f p95_ms=%.3f "
-                      .. "update_ms=%.3f submit_ms=%.3f present_ms=%.3f live_particles=%d jit=%s\n"):format(
+                      .. "update_ms=%.3f submit_ms=%.3f present_ms=%.3f live_particles=%d "
+                      .. "cpu_ms=%.3f jit=%s\n"):format(
                 n, #frameTimes, mean, median, p95, Stats(updateTimes), Stats(submitTimes),
                 Stats(presentTimes), math.floor(live / #frameTimes),
+                (os.clock() - (cpuStart or 0)) * 1000 / #frameTimes,
                 (jit and jit.status()) and "on" or "off"))
             io.flush()
             return 0
