@@ -100,31 +100,50 @@ void ParticlesMagnet::RegisterMembers(ClassInfo& info)
 {
     info.AddProperty("Attenuation", &ParticlesMagnet::GetAttenuation,
                      &ParticlesMagnet::SetAttenuation);
+    info.DeclareAnimatable("Attenuation", &FloatAnimator::GetStaticClassInfo());
     info.AddProperty("Strength", &ParticlesMagnet::GetStrength, &ParticlesMagnet::SetStrength);
+    info.DeclareAnimatable("Strength", &FloatAnimator::GetStaticClassInfo());
+    info.SetMetadata("'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+                     "'Metadata::FloatProperty' { Name 'Strength' Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Attenuation' Step 0.01 }\t]}");
 }
 
 // ---- ParticleTemplate ----
 
 void ParticleTemplate::RegisterMembers(ClassInfo& info)
 {
+    info.AddProperty("TexturePath", &ParticleTemplate::GetTexturePath,
+                     &ParticleTemplate::SetTexturePath);
 #define VELK_TEMPLATE_FACTOR(Name)                                                                 \
     info.AddProperty(#Name, &ParticleTemplate::Get##Name, &ParticleTemplate::Set##Name);           \
     info.DeclareAnimatable(#Name, &FloatAnimator::GetStaticClassInfo());
     VELK_TEMPLATE_FACTOR(Scale)
     VELK_TEMPLATE_FACTOR(AspectRatio)
     VELK_TEMPLATE_FACTOR(Velocity)
+    VELK_TEMPLATE_FACTOR(WindAmount)
+    VELK_TEMPLATE_FACTOR(GravityAmount)
+    VELK_TEMPLATE_FACTOR(MagnetAmount)
     VELK_TEMPLATE_FACTOR(Spin)
     VELK_TEMPLATE_FACTOR(AngularVelocity)
     VELK_TEMPLATE_FACTOR(RandMotionRadius)
     VELK_TEMPLATE_FACTOR(RandMotionSpeed)
-    VELK_TEMPLATE_FACTOR(GravityAmount)
-    VELK_TEMPLATE_FACTOR(WindAmount)
-    VELK_TEMPLATE_FACTOR(MagnetAmount)
 #undef VELK_TEMPLATE_FACTOR
     info.AddProperty("Color", &ParticleTemplate::GetColor, &ParticleTemplate::SetColor);
     info.DeclareAnimatable("Color", &ColorAnimator::GetStaticClassInfo());
-    info.AddProperty("TexturePath", &ParticleTemplate::GetTexturePath,
-                     &ParticleTemplate::SetTexturePath);
+    info.SetMetadata("'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+                     "'Metadata::PathProperty' { Name 'TexturePath' Wildcard 'Image files (*.png, "
+                     "*.dds)|*.*;*.png;*.dds' }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Scale' Group 1 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'AspectRatio' Group 2 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Velocity' Group 3 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'WindAmount' Group 4 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'GravityAmount' Group 5 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'MagnetAmount' Group 6 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'Spin' Group 7 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'AngularVelocity' Group 8 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'RandMotionRadius' Group 9 Step 0.01 }\t\t"
+                     "'Metadata::FloatProperty' { Name 'RandMotionSpeed' Group 9 Step 0.01 }\t\t"
+                     "'Metadata::ColorProperty' { Name 'Color' Group 10 }\t]}");
 }
 
 ParticleTemplate::~ParticleTemplate()
@@ -213,30 +232,57 @@ ParticleSample ParticleTemplate::Sample(float x)
 void ParticleEmitter::RegisterMembers(ClassInfo& info)
 {
     info.AddProperty("Shape", &ParticleEmitter::GetShape, &ParticleEmitter::SetShape);
+    info.DeclareAnimatable("Shape", &EmitterShapeAnimator::GetStaticClassInfo());
     info.AddProperty("EmissionType", &ParticleEmitter::GetEmissionType,
                      &ParticleEmitter::SetEmissionType);
+    info.DeclareAnimatable("EmissionType", &EmissionTypeAnimator::GetStaticClassInfo());
     info.AddProperty("ParticlesLinkage", &ParticleEmitter::GetParticlesLinkage,
                      &ParticleEmitter::SetParticlesLinkage);
     info.AddProperty("Number", &ParticleEmitter::GetNumber, &ParticleEmitter::SetNumber);
+    info.DeclareAnimatable("Number", &FloatAnimator::GetStaticClassInfo());
     info.AddProperty("Speed", &ParticleEmitter::GetSpeed, &ParticleEmitter::SetSpeed);
+    info.DeclareAnimatable("Speed", &FloatAnimator::GetStaticClassInfo());
 #define VELK_EMITTER_PAIR(Name)                                                                    \
-    info.AddProperty(#Name, &ParticleEmitter::Get##Name, &ParticleEmitter::Set##Name);
+    info.AddProperty(#Name, &ParticleEmitter::Get##Name, &ParticleEmitter::Set##Name);             \
+    info.DeclareAnimatable(#Name, &RandomPairAnimator::GetStaticClassInfo());
+    VELK_EMITTER_PAIR(Life)
+    VELK_EMITTER_PAIR(Velocity)
+    VELK_EMITTER_PAIR(Zoom)
+    VELK_EMITTER_PAIR(AspectRatio)
+    VELK_EMITTER_PAIR(Spin)
+    VELK_EMITTER_PAIR(AngularVelocity)
+    VELK_EMITTER_PAIR(Orientation)
+    VELK_EMITTER_PAIR(Direction)
     VELK_EMITTER_PAIR(WindDirection)
     VELK_EMITTER_PAIR(WindAmount)
     VELK_EMITTER_PAIR(GravityDirection)
     VELK_EMITTER_PAIR(GravityAmount)
-    VELK_EMITTER_PAIR(Orientation)
-    VELK_EMITTER_PAIR(Direction)
-    VELK_EMITTER_PAIR(Life)
-    VELK_EMITTER_PAIR(Zoom)
-    VELK_EMITTER_PAIR(AspectRatio)
-    VELK_EMITTER_PAIR(Velocity)
-    VELK_EMITTER_PAIR(Spin)
     VELK_EMITTER_PAIR(MagnetAmount)
-    VELK_EMITTER_PAIR(AngularVelocity)
     VELK_EMITTER_PAIR(RandMotionRadius)
     VELK_EMITTER_PAIR(RandMotionSpeed)
 #undef VELK_EMITTER_PAIR
+    info.SetMetadata(
+        "'Metadata::Class' {\tName '$CLASS_NAME$'\tProperties [\t\t"
+        "'Metadata::EnumProperty' { Name 'Shape' Values 'Point,Line,Ellipse,Area' }\t\t"
+        "'Metadata::EnumProperty' { Name 'ParticlesLinkage' Values 'Root,Parent' }\t\t"
+        "'Metadata::FloatProperty' { Name 'Number' }\t\t"
+        "'Metadata::FloatProperty' { Name 'Speed' Step 0.1 }\t\t"
+        "'Metadata::BitMaskProperty' { Name 'EmissionType' BitNames 'Inner,Outer' }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Direction' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Orientation' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'WindDirection' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'WindAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'GravityDirection' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'GravityAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'MagnetAmount' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Life' Step [ 0.1 0.1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Zoom' Step [ 0.01 0.01 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'AspectRatio' Step [ 0.01 0.01 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Velocity' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'Spin' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'AngularVelocity' Step [ 1 1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'RandMotionRadius' Step [ 0.1 0.1 ] }\t\t"
+        "'Metadata::RandomPairProperty' { Name 'RandMotionSpeed' Step [ 0.1 0.1 ] }\t]}");
 }
 
 ParticleEmitter::ParticleEmitter()
@@ -293,7 +339,7 @@ void ParticleEmitter::Update(int timeDelta)
         emissionCredit -= 1.0f;
     }
 
-    std::vector<MagnetInfo> magnets;
+    magnets.clear();
     if (GetParent())
         CollectMagnets(magnets);
     // A dead particle's place is taken by the last one, not yet stepped.
@@ -430,7 +476,12 @@ void ParticleEmitter::CollectMagnets(std::vector<MagnetInfo>& out)
         auto* magnet = dynamic_cast<ParticlesMagnet*>(parent->actors[i]);
         if (!magnet)
             continue;
-        MagnetInfo info{magnet, Matrix32(), Matrix32()};
+        MagnetInfo info{magnet,
+                        Matrix32(),
+                        Matrix32(),
+                        magnet->GetSize(),
+                        magnet->GetStrength(),
+                        magnet->GetAttenuation()};
         if (particlesLinkage == PARTICLES_LINKAGE_PARENT)
         {
             Matrix32 own;
@@ -492,9 +543,8 @@ void ParticleEmitter::Step(Particle& p, float dt, const MagnetInfo* magnets, int
 void ParticleEmitter::Pull(Particle& p, const MagnetInfo& info, float dt)
 {
     Vector2 q = info.toMagnet.TransformVector(p.position);
-    const Vector2 extent = info.magnet->GetSize();
-    const float w = extent.x;
-    const float h = extent.y;
+    const float w = info.size.x;
+    const float h = info.size.y;
     if (q.x > 0.0f && q.x < w && q.y > 0.0f && q.y < h)
     {
         const float r = w - q.x;
@@ -518,8 +568,8 @@ void ParticleEmitter::Pull(Particle& p, const MagnetInfo& info, float dt)
     const float lengthSquared = d.x * d.x + d.y * d.y;
     if (lengthSquared > 0.0f)
         d = d * ApproximateInverseSqrt(lengthSquared);
-    float strength = info.magnet->GetStrength();
-    const float attenuation = info.magnet->GetAttenuation();
+    float strength = info.strength;
+    const float attenuation = info.attenuation;
     if (attenuation > 0.0001f)
         strength = strength / std::pow(lengthSquared, attenuation * 0.5f);
     const float step = p.magnetFactor * strength * dt;
@@ -543,20 +593,35 @@ void ParticleEmitter::RenderInContext(const RenderContext& context)
         renderer.SetBlendMode(context.blendMode);
     const int combine = context.blendMode == BLEND_SILHOUETTE ? COMBINE_FLAT_COLOR : COMBINE_NORMAL;
     // Consecutive quads of one texture reach the device as one draw call.
+    // Particles of one template come in runs: its texture, size and
+    // coordinates are looked up once a run.
+    const ParticleTemplate* source = nullptr;
+    ManagedTexture* texture = nullptr;
+    Vector2 size;
+    Vector2 texMins;
+    Vector2 texMaxs;
     for (const Particle& p : particles)
     {
-        ManagedTexture* texture = p.source->GetTexture();
+        if (p.source != source)
+        {
+            source = p.source;
+            texture = source->GetTexture();
+            if (texture)
+            {
+                const AtlasRect& rect = source->GetAtlasRect();
+                size = Vector2(texture->GetWidth() * std::max(rect.maxU - rect.minU, 0.0f),
+                               texture->GetHeight() * std::max(rect.maxV - rect.minV, 0.0f));
+                texMins = Vector2(rect.minU, rect.minV);
+                texMaxs = Vector2(rect.maxU, rect.maxV);
+            }
+        }
         if (!texture)
             continue;
         const Color color = parentLinked ? p.color * context.color : p.color;
         if (color.a < 4)
             continue;
-        const AtlasRect& rect = p.source->GetAtlasRect();
-        const Vector2 size(texture->GetWidth() * std::max(rect.maxU - rect.minU, 0.0f),
-                           texture->GetHeight() * std::max(rect.maxV - rect.minV, 0.0f));
         renderer.DrawTexturedRectCentered(
-            texture, p.position + p.motionOffset, size, Vector2(rect.minU, rect.minV),
-            Vector2(rect.maxU, rect.maxV), p.orientation,
+            texture, p.position + p.motionOffset, size, texMins, texMaxs, p.orientation,
             Vector2(p.currentZoom * p.currentAspect, p.currentZoom / p.currentAspect), color,
             combine);
     }

@@ -181,8 +181,9 @@ public:
 
     EmitterShape GetShape() const { return shape; }
     void SetShape(EmitterShape value) { shape = value; }
-    int GetEmissionType() const { return emissionType; }
-    void SetEmissionType(int value) { emissionType = value; }
+    // Bits EMISSION_INNER and EMISSION_OUTER; with neither nothing is born.
+    EmissionType GetEmissionType() const { return emissionType; }
+    void SetEmissionType(EmissionType value) { emissionType = value; }
     ParticlesLinkage GetParticlesLinkage() const { return particlesLinkage; }
     void SetParticlesLinkage(ParticlesLinkage value) { particlesLinkage = value; }
     float GetNumber() const { return number; }
@@ -234,11 +235,15 @@ public:
     static void RegisterMembers(ClassInfo& info);
 
 private:
+    // A magnet as one update sees it: its matrices and values taken once.
     struct MagnetInfo
     {
         ParticlesMagnet* magnet;
         Matrix32 toMagnet;
         Matrix32 fromMagnet;
+        Vector2 size;
+        float strength;
+        float attenuation;
     };
 
     bool Spawn(Particle& p);
@@ -247,9 +252,11 @@ private:
     static void Pull(Particle& p, const MagnetInfo& info, float dt);
 
     std::vector<Particle> particles;
+    // Kept between updates so that collecting them allocates nothing.
+    std::vector<MagnetInfo> magnets;
     float emissionCredit = 1.0f;
     EmitterShape shape = EMITTER_POINT;
-    int emissionType = EMISSION_OUTER;
+    EmissionType emissionType = EMISSION_OUTER;
     ParticlesLinkage particlesLinkage = PARTICLES_LINKAGE_PARENT;
     float number = 100.0f;
     float speed = 1.0f;

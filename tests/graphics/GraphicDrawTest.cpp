@@ -2,13 +2,16 @@
 // archives in tests/data/graphics, textures loaded by the texture manager
 // from the PNG files beside them, each frame read back and compared with a
 // reference image and at a few telling pixels. Also the hit tests that read
-// texels, distortion meshes, masked effects and gears riding splines.
+// texels, distortion meshes, masked effects, gears riding splines and
+// particle effects.
+#include "core/MathUtils.hpp"
 #include "files/BundleSystem.hpp"
 #include "graphics/DistortionMesh.hpp"
 #include "graphics/Gear.hpp"
 #include "graphics/Image.hpp"
 #include "graphics/MaskedEffect.hpp"
 #include "graphics/NineGrid.hpp"
+#include "graphics/Particles.hpp"
 #include "graphics/PointObject.hpp"
 #include "graphics/Spline.hpp"
 #include "graphics/Sticker.hpp"
@@ -23,7 +26,9 @@
 
 #include <cstdlib>
 #include <memory>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -597,5 +602,55 @@ TEST_F(GraphicDraw, AGearCarriesAnImageAlongItsSpline)
         EXPECT_TRUE(MatchesReference(image, step.reference));
     }
 }
+
+// Particle effects at a fixed frame: random stream 0 seeded, the frame rate
+// taken as 60 per second, frames of 16 ms. Each scene's particles are white
+// 4 x 4 sparks tinted by their template.
+struct ParticleScene
+{
+    const char* file;
+    const char* reference;
+    int frames;
+    std::vector<PixelCheck> pixels;
+};
+
+void PrintTo(const ParticleScene& c, std::ostream* os)
+{
+    *os << c.file;
+}
+
+class ParticleDraw : public GraphicDraw, public testing::WithParamInterface<ParticleScene>
+{
+};
+
+TEST_P(ParticleDraw, MatchesItsReferenceAtAFixedFrame)
+{
+    const ParticleScene& c = GetParam();
+    Load(c.file);
+    Velk::SetRand(2024, 0);
+    Velk::ParticleEmitter::SetMeasuredFramesPerSecond(60);
+    for (int frame = 0; frame < c.frames; ++frame)
+        scene->Update(16);
+    const Image image = DrawScene();
+    for (const PixelCheck& check : c.pixels)
+        EXPECT_PIXEL_NEAR(image, check.x, check.y, check.color, TOLERANCE);
+    EXPECT_TRUE(MatchesReference(image, c.reference));
+    Velk::ParticleEmitter::SetMeasuredFramesPerSecond(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenes, ParticleDraw,
+    testing::Values(
+        // Thrown up from (32, 56) in a cone of 90 degrees, falling back.
+        ParticleScene{
+            "ParticleFountain.scene", "particles_fountain", 60, {{2, 2, BLACK}, {2, 60, BLACK}}},
+        // Born on the circle inscribed in (12, 12)-(52, 52), moving outward:
+        // the middle stays empty.
+        ParticleScene{"ParticleRing.scene", "particles_ring", 30, {{32, 32, BLACK}, {2, 2, BLACK}}},
+        // Born in (4, 4)-(60, 24) at rest and pulled to the nearest point of
+        // the magnet's rectangle (16, 44)-(48, 52); nothing is ever below it.
+        ParticleScene{
+            "ParticleMagnet.scene", "particles_magnet", 90, {{32, 60, BLACK}, {32, 48, BLACK}}}),
+    [](const auto& info) { return std::string(info.param.reference); });
 
 } // namespace

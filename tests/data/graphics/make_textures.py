@@ -34,6 +34,8 @@ def ring(x, y):
     inMiddle = 4 <= x < 8 and 4 <= y < 8
     return CLEAR if inCorner or inMiddle else WHITE
 png('ring.png', 12, 12, ring)
+# A 4 x 4 white spark for the particle scenes.
+png('spark.png', 4, 4, lambda x, y: WHITE)
 
 def pvr(name, width, height, pixel, mask_rows):
     """An uncompressed 8-8-8-8 PVR (bytes R, G, B, A) followed by its hit mask:
