@@ -5,6 +5,8 @@
 #include "graphics/Image.hpp"
 #include "graphics/NineGrid.hpp"
 #include "graphics/Particles.hpp"
+#include "graphics/PointObject.hpp"
+#include "graphics/Spline.hpp"
 #include "graphics/Sticker.hpp"
 #include "graphics/Visual.hpp"
 
@@ -13,4 +15,6 @@ extern "C" Velk::ClassInfo* const velk_graphics_classes[] = {
     &Velk::NineGrid::GetStaticClassInfo(),         &Velk::ParticleEmitter::GetStaticClassInfo(),
     &Velk::ParticleTemplate::GetStaticClassInfo(), &Velk::ParticlesMagnet::GetStaticClassInfo(),
     &Velk::Sticker::GetStaticClassInfo(),          &Velk::Visual::GetStaticClassInfo(),
+    &Velk::PointObject::GetStaticClassInfo(),      &Velk::SplinePoint::GetStaticClassInfo(),
+    &Velk::MeshPoint::GetStaticClassInfo(),        &Velk::Spline::GetStaticClassInfo(),
 };
