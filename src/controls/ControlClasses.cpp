@@ -4,9 +4,11 @@
 #include "controls/Button.hpp"
 #include "controls/Edit.hpp"
 #include "controls/RootScene.hpp"
+#include "controls/Slider.hpp"
 
 extern "C" Velk::ClassInfo* const velk_controls_classes[] = {
-    &Velk::Control::GetStaticClassInfo(), &Velk::SkinnedControl::GetStaticClassInfo(),
-    &Velk::Button::GetStaticClassInfo(),  &Velk::Edit::GetStaticClassInfo(),
-    &Velk::Scene::GetStaticClassInfo(),   &Velk::RootScene::GetStaticClassInfo(),
+    &Velk::Control::GetStaticClassInfo(),   &Velk::SkinnedControl::GetStaticClassInfo(),
+    &Velk::Button::GetStaticClassInfo(),    &Velk::Edit::GetStaticClassInfo(),
+    &Velk::Slider::GetStaticClassInfo(),    &Velk::Scene::GetStaticClassInfo(),
+    &Velk::RootScene::GetStaticClassInfo(),
 };
