@@ -68,9 +68,11 @@ protected:
 
 // The scene (32 x 16: a red and green strip over a green square) fills the
 // 256-pixel texture; the image draws it at 48 x 24 from (8, 24). Nothing of
-// the scene reaches the screen where it lies itself, at the origin.
+// the scene reaches the screen where it lies itself, at the origin. The
+// scene is transparent to input, which does not keep it from drawing.
 TEST_F(SceneDraw, ASceneInRenderTargetBIsShownThroughItsTexturePath)
 {
+    ASSERT_TRUE(offscreen->GetTransparent());
     const Image image = DrawScene();
     const struct
     {
