@@ -4,6 +4,8 @@
 #include "app/CursorManager.hpp"
 #include "app/Dictionary.hpp"
 #include "app/PngWriter.hpp"
+#include "controls/InputRouter.hpp"
+#include "controls/RootScene.hpp"
 #include "core/CoreUtils.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
@@ -18,7 +20,6 @@
 #include "graphics/Particles.hpp"
 #include "graphics/Sticker.hpp"
 #include "input/InputSystem.hpp"
-#include "input/RootScene.hpp"
 #include "objects/ITextFileArchive.hpp"
 #include "render/GameRenderWindow.hpp"
 #include "render/PlatformRenderer.hpp"
@@ -135,6 +136,7 @@ Application::~Application()
     CleanupCursorManager();
     CleanupRootScene();
     listener = nullptr;
+    inputRouter.reset();
     rootScene.reset();
     cursorManager.reset();
     if (Graphic::GetSkinActor() == skin.get())
@@ -215,7 +217,7 @@ void Application::Startup()
     rootScene = std::make_unique<RootScene>();
     skin = std::make_unique<RootScene>();
     Graphic::SetSkinActor(skin.get());
-    // The input router joins here once it exists.
+    inputRouter = std::make_unique<InputRouter>();
     cursorManager = std::make_unique<CursorManager>(*this);
 
     baseResolution = IntVector2(gGameRenderWindow->GetWidth(), gGameRenderWindow->GetHeight());
@@ -330,7 +332,8 @@ void Application::ProcessInput()
     input->Update(true);
     if (input->GetDeviceListChanged())
         deviceListChanged = true;
-    // The input router dispatches the frame's events here once it exists.
+    inputRouter->SetRoot(rootScene.get());
+    inputRouter->Dispatch(*input);
 }
 
 void Application::Update()
@@ -349,6 +352,7 @@ void Application::Update()
             rootScene->FindCursorInContext(identity, player, GetPointerPosition(player));
         cursorManager->SetCursor(player, int(id));
     }
+    inputRouter->Update(timeDelta);
 
     FileSystem* fileSystem = FileSystem::GetInstance();
     if (fileSystem->PollStatus(0) != 0)

@@ -6,10 +6,11 @@
 // up later.
 //
 // The application owns the root scene (drawn every frame), the skin scene
-// (where skinned controls find their visuals), the cursor manager and the
-// dictionary; the input system, made after the window, gives each frame its
-// events and the players' pointers. The script's listener (not owned) hears every update, the
-// close request, device-list changes and failure reports.
+// (where skinned controls find their visuals), the input router (which
+// hands each frame's events to the controls of the root scene), the cursor
+// manager and the dictionary; the input system, made after the window,
+// gives each frame its events and the players' pointers. The script's listener (not owned) hears
+// every update, the close request, device-list changes and failure reports.
 //
 // The platform's subclass (Velk::Sdl::Application) pumps the window's
 // messages and sets the system cursor.
@@ -31,6 +32,7 @@ namespace Velk
 class ApplicationListener;
 class CursorManager;
 class Dictionary;
+class InputRouter;
 class RootScene;
 
 class Application
@@ -81,6 +83,8 @@ public:
     RootScene* GetRootScene() const { return rootScene.get(); }
     RootScene* GetSkin() const { return skin.get(); }
     CursorManager* GetCursorManager() const { return cursorManager.get(); }
+    // Null before Startup.
+    InputRouter* GetInputRouter() const { return inputRouter.get(); }
     // Null before Startup.
     const Dictionary* GetDictionary() const { return dictionary.get(); }
 
@@ -187,6 +191,7 @@ private:
     std::unique_ptr<RootScene> skin;
     std::unique_ptr<RootScene> rootScene;
     std::unique_ptr<Dictionary> dictionary;
+    std::unique_ptr<InputRouter> inputRouter;
     FrameTimer frameTimer;
     int timeDelta = 0;
     bool fullScreen = false;

@@ -44,8 +44,15 @@ public:
     // 32-bit ARGB; opaque white unless the kind can read its pixels.
     virtual uint32_t GetPixel(int x, int y) const;
 
+    // Image size / the size the image stands for: a graphic's default size
+    // from the texture is its size divided by these.
     float GetHorizontalScale() const { return horizontalScale; }
     float GetVerticalScale() const { return verticalScale; }
+    void SetScale(float horizontal, float vertical)
+    {
+        horizontalScale = horizontal;
+        verticalScale = vertical;
+    }
     int GetWidth() const { return width; }
     int GetHeight() const { return height; }
     int GetAllocatedWidth() const { return allocatedWidth; }

@@ -6,7 +6,7 @@
 #include "app/CursorManager.hpp"
 #include "core/Exception.hpp"
 #include "graphics/Graphic.hpp"
-#include "input/RootScene.hpp"
+#include "controls/RootScene.hpp"
 #include "platform/gl/ReferenceImage.hpp"
 #include "platform/sdl/SdlApplication.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
