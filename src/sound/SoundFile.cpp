@@ -134,6 +134,13 @@ int64_t SoundFile::CallbackSeek(int64_t offset, int whence)
         target = size + offset;
     if (target < 0)
         target = 0;
+    // Past the end, as a plain file allows: reads there find nothing. The
+    // decoder does this to skip a chunk whose size runs beyond the file.
+    if (target > size)
+    {
+        position = target;
+        return position;
+    }
     const int64_t reached = BundleSystem::GetInstance()->SeekFile(handle, target, 0);
     if (reached != target)
     {
@@ -155,6 +162,11 @@ int64_t SoundFile::CallbackRead(void* buffer, int64_t count)
     }
     if (count <= 0)
         return 0;
+    if (position >= size)
+    {
+        NoteFileError(SOUND_ERR_FILE_EOF);
+        return 0;
+    }
     const int32_t asked = int32_t(std::min<int64_t>(count, INT32_MAX));
     const int32_t got = BundleSystem::GetInstance()->ReadFile(handle, buffer, asked);
     if (got < 0)

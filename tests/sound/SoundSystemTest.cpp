@@ -350,6 +350,51 @@ TEST_F(SoundSystemRules, BadFilesGiveHandleZeroAndTheReport)
     }
 }
 
+TEST_F(SoundSystemRules, FileFormatsDecodeToTheirSamples)
+{
+    for (const char* name : {"waveformatextensible-32bit-48kHz-stereo.wav", "nonstandard-01.wav",
+                             "waveformatex-8bit-11025Hz-mono.wav", "click.ogg", "clickmono.ogg"})
+        std::filesystem::copy_file(TestDataPath(std::string("sound/") + name), name);
+
+    // Samples at the output rate reach the output unchanged.
+    const uint32_t exact = Play("waveformatextensible-32bit-48kHz-stereo.wav");
+    ASSERT_NE(exact, 0u);
+    const std::vector<float> out = Render(3);
+    const double scale = 1.0 / 2147483648.0;
+    EXPECT_FLOAT_EQ(out[0], float(19 * scale));
+    EXPECT_FLOAT_EQ(out[1], float(-229373 * scale));
+    EXPECT_FLOAT_EQ(out[2], float(33587161 * scale));
+    EXPECT_FLOAT_EQ(out[3], float(-2147483497 * scale));
+    EXPECT_EQ(out[4], 0.0f);
+
+    // Chunks before the data, 8-bit at 11,025 Hz, Ogg Vorbis in stereo and
+    // mono: each loads, as a sample and as a stream, with its length.
+    struct Case
+    {
+        const char* file;
+        float duration;
+    };
+    const Case cases[] = {{"nonstandard-01.wav", 0.0f},
+                          {"waveformatex-8bit-11025Hz-mono.wav", 0.0f},
+                          {"click.ogg", 0.066f},
+                          {"clickmono.ogg", 0.066f}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const uint32_t sample = sound->CreateSuspendedSound(SOUND_GROUP_SFX, c.file);
+        ASSERT_NE(sample, 0u);
+        EXPECT_NEAR(sound->GetSoundDuration(sample), c.duration, 0.001f);
+        sound->ReleaseSoundResource(c.file);
+        const uint32_t stream = sound->CreateSuspendedMusic(SOUND_GROUP_MUSIC, c.file);
+        ASSERT_NE(stream, 0u);
+        EXPECT_NEAR(sound->GetSoundDuration(stream), c.duration, 0.001f);
+        sound->ReleaseSoundResource(c.file);
+    }
+    const uint32_t click = Play("click.ogg");
+    EXPECT_GT(Peak(Render(2400), 0), 0.1f);
+    sound->StopSound(click, 0);
+}
+
 class SilentSoundSystem : public testing::Test
 {
 protected:
