@@ -302,20 +302,28 @@ int DecodeWholeSound(const std::string& path, int outputRate, std::vector<float>
     channels = decoder.GetChannels();
     sourceFrames = decoder.GetFile().GetFrames();
     sourceRate = decoder.GetFile().GetRate();
-    const uint64_t expected = uint64_t(decoder.GetOutputFrames()) + 64;
-    if (expected * uint64_t(channels) * sizeof(float) > kMaxSampleBytes)
+    // The header's length decides the first allocation only as far as the
+    // file could plausibly expand (a header may lie); the buffer grows as
+    // the frames really arrive, up to the limit for a whole sound.
+    const uint64_t announced = uint64_t(std::max<int64_t>(0, decoder.GetOutputFrames()));
+    const uint64_t plausible = uint64_t(decoder.GetFile().GetFileSize()) * 64 / sizeof(float);
+    const uint64_t limit = kMaxSampleBytes / sizeof(float) / uint64_t(channels);
+    if (sourceFrames < INT64_MAX / 4 && announced > limit)
         return SOUND_ERR_TOO_LARGE;
     frames.clear();
-    frames.resize(size_t(expected) * size_t(channels));
+    frames.resize(size_t(std::min(announced, plausible) + 64) * size_t(channels));
     size_t done = 0;
     for (;;)
     {
         if ((done + size_t(kChunkFrames)) * size_t(channels) > frames.size())
-            frames.resize((done + size_t(kChunkFrames)) * size_t(channels));
+            frames.resize(
+                std::max(frames.size() * 2, (done + size_t(kChunkFrames)) * size_t(channels)));
         const int64_t got = decoder.Decode(frames.data() + done * size_t(channels), kChunkFrames);
         if (got <= 0)
             break;
         done += size_t(got);
+        if (done > limit)
+            return SOUND_ERR_TOO_LARGE;
     }
     if (decoder.GetError() != SOUND_OK)
         return decoder.GetError();

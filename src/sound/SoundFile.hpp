@@ -36,7 +36,9 @@ public:
 
     int GetChannels() const { return channels; }
     int GetRate() const { return rate; }
+    // As the file's header says; very large when the length is unknown.
     int64_t GetFrames() const { return frames; }
+    int64_t GetFileSize() const { return size; }
 
     // Reads up to count frames of interleaved floats (all the file's
     // channels); fewer at the end, 0 after it or on an error.
