@@ -533,9 +533,11 @@ int SoundSystem::GetLoopCount(uint32_t handle)
     const Channel* channel = Find(handle);
     if (!channel)
         return 0;
+    // Until the mixer has taken the last count given, that count stands.
     int64_t position = 0;
     int loops = channel->loopCount;
-    if (!mixer->GetVoiceState(int(handle & 0xF), handle, position, loops))
+    if (mixer->GetCommandsTaken() < channel->loopsSentAt ||
+        !mixer->GetVoiceState(int(handle & 0xF), handle, position, loops))
         return channel->loopCount;
     return loops;
 }
@@ -549,6 +551,7 @@ void SoundSystem::LoopSound(uint32_t handle, int count)
     if (channel->stream)
         channel->stream->SetLoops(channel->loopCount);
     SendVoice(MixerCommand::VOICE_LOOPS, *channel, 0, channel->loopCount);
+    channel->loopsSentAt = mixer->GetCommandsSent();
 }
 
 float SoundSystem::GetSoundDuration(uint32_t handle)
@@ -975,8 +978,11 @@ void SoundSystem::UpdateChannel(int index, float dt)
             active = true;
         }
     }
-    if (active)
+    // Once nothing scales the volume any more (an ending fade-out removed,
+    // or a loop count given), the plain volume is restored.
+    if (active || channel.scaled)
         SendVoice(MixerCommand::VOICE_VOLUME, channel, channel.volume * factor);
+    channel.scaled = active;
 }
 
 } // namespace Velk

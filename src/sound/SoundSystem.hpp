@@ -156,8 +156,12 @@ private:
         float endingFadeOut = 0;
         Fade volumeFade, panFade, stopFade, fadeIn, pauseFade;
         bool paused = true;
+        // The last update sent a faded volume.
+        bool scaled = false;
         int priority = 0x80;
         int loopCount = 0;
+        // The mixer's command count once the last loop count was sent.
+        uint64_t loopsSentAt = 0;
         uint64_t startOrder = 0;
         std::unique_ptr<MusicStream> stream;
         size_t streamBytes = 0;

@@ -120,6 +120,42 @@ TEST_F(MixerOutput, FadeInAndPauseFadeShapeTheLevel)
     EXPECT_EQ(Level(), 0.0f);
 }
 
+TEST_F(MixerOutput, EndingFadeOutFollowsTheTimeLeft)
+{
+    const uint32_t handle = Play("sine.wav");
+    sound->SetEndingFadeOut(handle, 1);
+    // Two seconds long: half a second in, more than the fade-out is left.
+    Render(24000);
+    sound->Update(0.01f);
+    EXPECT_NEAR(Level(2400), 1.0f, 0.002f);
+    // At 1.5 s half of the fade-out time is left, so half the level.
+    Render(72000 - 24000 - 2912);
+    sound->Update(0.01f);
+    EXPECT_NEAR(Peak((Render(256), Render(480)), 0), 0.5f, 0.02f);
+    // A sound with loops to play is not faded, nor one without a fade-out.
+    sound->LoopSound(handle, 1);
+    sound->Update(0.01f);
+    EXPECT_NEAR(Peak((Render(256), Render(480)), 0), 1.0f, 0.002f);
+    sound->LoopSound(handle, 0);
+    sound->RemoveEndingFadeOut(handle);
+    sound->Update(0.01f);
+    EXPECT_NEAR(Peak((Render(256), Render(480)), 0), 1.0f, 0.002f);
+}
+
+TEST_F(MixerOutput, PanFadeMovesTheSoundAcross)
+{
+    const uint32_t handle = Play("sine.wav");
+    sound->SetSoundPan(handle, 1, 1);
+    sound->Update(0.5f);
+    EXPECT_FLOAT_EQ(sound->GetSoundPan(handle), 0.5f);
+    const std::vector<float> half = (Render(512), Render(2400));
+    EXPECT_NEAR(Peak(half, 0), 0.5f, 0.002f);
+    EXPECT_NEAR(Peak(half, 1), 1.0f, 0.002f);
+    sound->Update(0.5f);
+    EXPECT_FLOAT_EQ(sound->GetSoundPan(handle), 1.0f);
+    EXPECT_EQ(Peak((Render(512), Render(2400)), 0), 0.0f);
+}
+
 TEST_F(MixerOutput, GroupPauseSilencesAndHoldsEveryDescendant)
 {
     const uint32_t deep = Play("sine.wav", SOUND_GROUP_SFX_SUB_2);
