@@ -120,9 +120,11 @@ uint32_t StreamDecodingThread::Run()
     {
         bool worked = false;
         {
+            // A few chunks per stream at a time, so that the main thread,
+            // which takes the lock to remove a stream, never waits long.
             ScopedLock guard(lock.get());
             for (MusicStream* stream : streams)
-                worked |= stream->Fill();
+                worked |= stream->Fill(4 * kChunkFrames);
         }
         // The rings hold a good part of a second: a few milliseconds of
         // rest between passes keeps them full without spinning.

@@ -45,8 +45,9 @@ public:
     void SetLoops(int loops);
     int GetLoops() const { return loopsLeft.load(); }
 
-    // Decoding thread: fills the ring; false when there was nothing to do.
-    bool Fill() { return Fill(SIZE_MAX, true); }
+    // Decoding thread: decodes up to maxFrames more into the ring; false
+    // when there was nothing to do.
+    bool Fill(size_t maxFrames = SIZE_MAX) { return Fill(maxFrames, true); }
 
     // Audio thread: takes up to count stereo frames; fewer when the ring ran dry.
     size_t Read(float* frames, size_t count) { return ring.Read(frames, count); }

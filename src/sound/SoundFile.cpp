@@ -241,6 +241,7 @@ int64_t SoundDecoder::Decode(float* buffer, int64_t count)
     if (!converter)
         return ReadSource(buffer, count);
     int64_t produced = 0;
+    int stalls = 0;
     while (produced < count && error == SOUND_OK)
     {
         if (inputFrames == 0 && !sourceEnded)
@@ -266,6 +267,15 @@ int64_t SoundDecoder::Decode(float* buffer, int64_t count)
         inputStart += size_t(data.input_frames_used);
         inputFrames -= size_t(data.input_frames_used);
         produced += data.output_frames_gen;
+        // Damaged files can bring the converter to a state where it takes
+        // nothing and gives nothing: end the sound there rather than spin.
+        if (data.input_frames_used == 0 && data.output_frames_gen == 0 && ++stalls > 4)
+        {
+            error = SOUND_ERR_RESAMPLE;
+            break;
+        }
+        if (data.input_frames_used != 0 || data.output_frames_gen != 0)
+            stalls = 0;
         if (sourceEnded && inputFrames == 0 && data.output_frames_gen == 0)
             break;
     }
