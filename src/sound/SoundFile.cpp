@@ -51,11 +51,12 @@ SoundFile::~SoundFile()
     Close();
 }
 
-int SoundFile::Open(const std::string& path)
+int SoundFile::Open(const std::string& filePath)
 {
     Close();
     fileError = SOUND_OK;
-    handle = BundleSystem::GetInstance()->OpenFile(path, FILE_OPEN_READ);
+    path = filePath;
+    handle = BundleSystem::GetInstance()->OpenFile(filePath, FILE_OPEN_READ);
     if (!handle)
         return SOUND_ERR_FILE_NOTFOUND;
     const int64_t length = BundleSystem::GetInstance()->GetFileSize(handle);
@@ -106,7 +107,15 @@ int64_t SoundFile::Read(float* buffer, int64_t count)
 
 bool SoundFile::Rewind()
 {
-    return file && sf_seek(file, 0, SEEK_SET) == 0;
+    // Opened afresh rather than seeked: the decoders' seeking (a bisection
+    // over an Ogg file's pages) can loop for ever on a damaged file, and a
+    // new start is cheap.
+    if (!file)
+        return false;
+    const std::string again = path;
+    const int oldChannels = channels;
+    const int oldRate = rate;
+    return Open(again) == SOUND_OK && channels == oldChannels && rate == oldRate;
 }
 
 void SoundFile::NoteFileError(int code)

@@ -43,6 +43,7 @@ public:
     // Reads up to count frames of interleaved floats (all the file's
     // channels); fewer at the end, 0 after it or on an error.
     int64_t Read(float* buffer, int64_t count);
+    // Back to the first frame (the file is opened again).
     bool Rewind();
 
     // The first failure of the file layer (SOUND_ERR_FILE_*), else SOUND_OK.
@@ -58,6 +59,7 @@ private:
     void NoteFileError(int code);
 
     SNDFILE* file = nullptr;
+    std::string path;
     FileHandle handle = nullptr;
     int64_t size = 0;
     int64_t position = 0;
