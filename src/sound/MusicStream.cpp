@@ -58,32 +58,43 @@ bool MusicStream::Fill(size_t maxFrames, bool mayFinish)
         return false;
     bool worked = false;
     size_t done = 0;
-    while (ring.GetWritable() >= kChunkFrames && done < maxFrames)
+    while (!stopRequested.load(std::memory_order_acquire) && ring.GetWritable() >= kChunkFrames &&
+           done < maxFrames)
     {
-        int64_t got = decoder.Decode(chunk.data(), int64_t(kChunkFrames));
+        const int64_t got = cannotLoop ? 0 : decoder.Decode(chunk.data(), int64_t(kChunkFrames));
         if (got <= 0)
         {
             if (!mayFinish)
                 return worked;
+            // A file that gives nothing after a rewind, has no length, cannot
+            // be opened again or broke the decoder would loop for ever
+            // without a frame: its end is the end, whatever the loop count.
+            if (rewound || durationFrames <= 0 || decoder.GetError() != SOUND_OK)
+                cannotLoop = true;
             const int loops = loopsLeft.load();
-            // A file that gives nothing after a rewind would loop for ever.
-            if (loops != 0 && decoder.GetError() == SOUND_OK && durationFrames > 0 &&
-                decoder.Rewind())
+            if (loops != 0 && !cannotLoop)
             {
-                // The main thread may set a new count meanwhile; then that one stands.
-                int expected = loops;
-                if (loops > 0)
-                    loopsLeft.compare_exchange_strong(expected, loops - 1);
-                continue;
+                if (decoder.Rewind())
+                {
+                    rewound = true;
+                    // The main thread may set a new count meanwhile; then that one stands.
+                    int expected = loops;
+                    if (loops > 0)
+                        loopsLeft.compare_exchange_strong(expected, loops - 1);
+                    continue;
+                }
+                cannotLoop = true;
             }
             finished.store(true);
-            if (loopsLeft.load() != 0)
+            // A count the main thread gave meanwhile still plays its loop.
+            if (!cannotLoop && loopsLeft.load() != 0)
             {
                 finished.store(false);
                 continue;
             }
             return true;
         }
+        rewound = false;
         if (decoder.GetChannels() == 1)
             for (int64_t i = got - 1; i >= 0; --i)
                 chunk[size_t(2 * i)] = chunk[size_t(2 * i + 1)] = chunk[size_t(i)];
@@ -110,8 +121,17 @@ void StreamDecodingThread::Add(MusicStream* stream)
 
 void StreamDecodingThread::Remove(MusicStream* stream)
 {
-    ScopedLock guard(lock.get());
+    // Asked to stop first, so a fill under way returns after one decode call.
+    stream->RequestStop();
+    lock->Lock();
     std::erase(streams, stream);
+    while (filling == stream)
+    {
+        lock->Unlock();
+        Platform::Sleep(1);
+        lock->Lock();
+    }
+    lock->Unlock();
 }
 
 uint32_t StreamDecodingThread::Run()
@@ -119,12 +139,21 @@ uint32_t StreamDecodingThread::Run()
     while (!exitRequested.load(std::memory_order_acquire))
     {
         bool worked = false;
+        // A few chunks per stream at a time, each stream filled outside the
+        // lock: the main thread, which takes it to add or remove a stream,
+        // never waits on a decode.
+        for (size_t i = 0;; ++i)
         {
-            // A few chunks per stream at a time, so that the main thread,
-            // which takes the lock to remove a stream, never waits long.
-            ScopedLock guard(lock.get());
-            for (MusicStream* stream : streams)
-                worked |= stream->Fill(4 * kChunkFrames);
+            MusicStream* stream = nullptr;
+            {
+                ScopedLock guard(lock.get());
+                filling = nullptr;
+                if (i < streams.size())
+                    stream = filling = streams[i];
+            }
+            if (!stream)
+                break;
+            worked |= stream->Fill(4 * kChunkFrames);
         }
         // The rings hold a good part of a second: a few milliseconds of
         // rest between passes keeps them full without spinning.

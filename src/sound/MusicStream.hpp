@@ -6,7 +6,9 @@
 //
 // StreamDecodingThread is the one engine thread that decodes every playing
 // stream; the main thread adds and removes streams under its lock (the audio
-// thread never takes it).
+// thread never takes it). The thread does not hold the lock while it
+// decodes: a stream being removed is asked to stop, and its fill returns
+// after the decode call under way.
 #pragma once
 
 #include "core/Thread.hpp"
@@ -49,6 +51,10 @@ public:
     // when there was nothing to do.
     bool Fill(size_t maxFrames = SIZE_MAX) { return Fill(maxFrames, true); }
 
+    // Any thread: the decoding stops for good; a fill under way returns
+    // after its current decode call.
+    void RequestStop() { stopRequested.store(true, std::memory_order_release); }
+
     // Audio thread: takes up to count stereo frames; fewer when the ring ran dry.
     size_t Read(float* frames, size_t count) { return ring.Read(frames, count); }
     // Audio thread: the decoder reached the end for good and the ring is empty.
@@ -68,6 +74,12 @@ private:
     int64_t durationFrames = 0;
     std::atomic<int> loopsLeft{0};
     std::atomic<bool> finished{false};
+    std::atomic<bool> stopRequested{false};
+    // Decoding thread: the file cannot loop (it gave nothing after a rewind,
+    // could not be opened again or the decoder failed); its end is final.
+    bool cannotLoop = false;
+    // Decoding thread: rewound and no frame since.
+    bool rewound = false;
 };
 
 class StreamDecodingThread : public Thread
@@ -86,6 +98,8 @@ public:
 private:
     std::unique_ptr<Mutex> lock;
     std::vector<MusicStream*> streams;
+    // The stream the thread is filling (under the lock), which Remove waits out.
+    MusicStream* filling = nullptr;
     std::atomic<bool> exitRequested{false};
 };
 

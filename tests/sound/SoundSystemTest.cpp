@@ -350,6 +350,51 @@ TEST_F(SoundSystemRules, BadFilesGiveHandleZeroAndTheReport)
     }
 }
 
+TEST_F(SoundSystemRules, DamagedMusicLoopingForEverStopsAtOnce)
+{
+    // A float WAV whose header claims 207 channels over 16 bytes of data (a
+    // fuzzer's find), and a WAV with no frames: neither gives a frame, so
+    // neither can loop. Asked to loop, the decoding thread must end them,
+    // and stopping them must not wait on it.
+    const unsigned char damaged[] = {
+        0x52, 0x49, 0x46, 0x46, 0x4c, 0x00, 0x00, 0x00, 0x57, 0x41, 0x56, 0x45, 0x66, 0x6d, 0x74,
+        0x20, 0x28, 0x00, 0x00, 0x00, 0xfe, 0xff, 0xcf, 0x00, 0x80, 0xbb, 0x00, 0x00, 0x5b, 0xdc,
+        0x05, 0x00, 0x08, 0x00, 0x20, 0x00, 0x16, 0x00, 0x20, 0x00, 0x03, 0x00, 0x00, 0x00, 0x01,
+        0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71,
+        0x64, 0x61, 0x74, 0x61, 0x10, 0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x2b, 0x00, 0x03, 0x80,
+        0xfc, 0xff, 0xd9, 0x7f, 0x00, 0x02, 0x97, 0x00, 0x00, 0x80};
+    WriteText("damaged.wav", std::string(reinterpret_cast<const char*>(damaged), sizeof(damaged)));
+    WriteText("no frames.wav", WavBytes({}, 1, kMixRate));
+    for (const char* file : {"damaged.wav", "no frames.wav"})
+        for (int loops : {-1, 1})
+            for (bool stop : {true, false})
+            {
+                SCOPED_TRACE(std::string(file) + " loops " + std::to_string(loops) +
+                             (stop ? " stopped" : " played out"));
+                const uint32_t handle = sound->CreateSuspendedMusic(SOUND_GROUP_MUSIC, file);
+                ASSERT_NE(handle, 0u);
+                sound->LoopSound(handle, loops);
+                sound->ResumeSound(handle, 0);
+                // Time for the decoding thread to reach the end and look at the loops.
+                for (int i = 0; i < 4; ++i)
+                {
+                    Render(1024);
+                    sound->Update(0.02f);
+                    Platform::Sleep(10);
+                }
+                if (stop)
+                    sound->StopSound(handle, 0.0f);
+                for (int i = 0; i < 40 && sound->IsHandleValid(handle); ++i)
+                {
+                    Render(4800);
+                    sound->Update(0.1f);
+                    Platform::Sleep(2);
+                }
+                EXPECT_FALSE(sound->IsHandleValid(handle));
+                EXPECT_EQ(Peak(Render(512), 0), 0.0f);
+            }
+}
+
 TEST_F(SoundSystemRules, FileFormatsDecodeToTheirSamples)
 {
     for (const char* name : {"waveformatextensible-32bit-48kHz-stereo.wav", "nonstandard-01.wav",
