@@ -8,7 +8,7 @@ PACKAGES="
 cmake ninja-build pkg-config g++ make
 liblua5.1-0-dev libtolua++5.1-dev
 libsdl2-dev libx11-dev libepoxy-dev libpng-dev zlib1g-dev
-libtheora-dev libogg-dev libsndfile1-dev
+libtheora-dev libogg-dev libsndfile1-dev libsamplerate0-dev
 libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool

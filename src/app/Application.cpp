@@ -26,6 +26,7 @@
 #include "render/RenderContext.hpp"
 #include "render/TextAlignment.hpp"
 #include "render/TextureManager.hpp"
+#include "sound/SoundSystem.hpp"
 #include "render/VelkRenderContext.hpp"
 #include "scene/Actor.hpp"
 #include "text/Font.hpp"
@@ -365,7 +366,7 @@ void Application::Update()
         listener->OnUpdate(timeDelta);
     if (fileSystem->PollStatus(0) != 0)
         return;
-    // The sound system is updated here once it exists.
+    SoundSystem::GetInstance()->Update(float(timeDelta) * 0.001f);
     TextureManager::GetInstance()->UpdatePreloading(timeDelta);
     cursorManager->UpdateCursors(timeDelta);
 }
@@ -455,7 +456,9 @@ std::string Application::FormatStatistics() const
     const TextureManager* textures = TextureManager::GetInstance();
     text += Sprintf("Textures: %.2f of %.1f Mb\n", textures->CalcMemoryUsage() / megabyte,
                     textures->GetMemoryLimit() / megabyte);
-    text += Sprintf("Sounds: %.1f of %.1f Mb\n", 0.0, 0.0);
+    SoundSystem* sound = SoundSystem::GetInstance();
+    text += Sprintf("Sounds: %.1f of %.1f Mb\n", sound->GetMemoryUsage() / megabyte,
+                    sound->GetMemoryLimit() / megabyte);
     text += Sprintf("Draw calls: %d\n", gRenderer ? gRenderer->GetDrawCallCount() : 0);
     text += Sprintf("FPS: %d, ms: %d\n", frameTimer.GetFramesPerSecond(), timeDelta);
     return text;
@@ -487,11 +490,13 @@ void Application::SaveScreenshot()
 void Application::OnActivate()
 {
     active = true;
+    SoundSystem::GetInstance()->ResumeGroup(SOUND_GROUP_MASTER, 0);
 }
 
 void Application::OnDeactivate()
 {
     active = false;
+    SoundSystem::GetInstance()->PauseGroup(SOUND_GROUP_MASTER, 0);
 }
 
 void Application::OnCloseRequest()

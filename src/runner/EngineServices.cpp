@@ -8,6 +8,7 @@
 #include "platform/gl/GLPlatform.hpp"
 #include "platform/posix/PosixPlatform.hpp"
 #include "platform/sdl/SdlPlatform.hpp"
+#include "sound/SoundSystem.hpp"
 
 namespace Velk
 {
@@ -30,6 +31,7 @@ void CreateEngineServices()
     BundleSystem::GetInstance();
     ProfileSystem::GetInstance();
     VarManager::GetInstance();
+    SoundSystem::GetInstance();
 }
 
 void FinishEngineRun()

@@ -15,6 +15,7 @@
 #include "ObjectsBindings.hpp"
 #include "ProfilesBindings.hpp"
 #include "ScriptBindings.hpp"
+#include "SoundBindings.hpp"
 #include "TextArchiveBindings.hpp"
 #include "TextBindings.hpp"
 #include "TexturesBindings.hpp"
@@ -40,6 +41,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Profiles_open(state);
     tolua_App_open(state);
     tolua_Textures_open(state);
+    tolua_Sound_open(state);
 }
 
 } // namespace Velk

@@ -2,6 +2,7 @@
 
 #include "core/CoreUtils.hpp"
 #include "platform/sdl/SdlApplication.hpp"
+#include "platform/sdl/SdlAudioDevice.hpp"
 #include "platform/sdl/SdlGameRenderWindow.hpp"
 #include "platform/sdl/SdlInputSystem.hpp"
 #include "platform/sdl/SdlVideoSystem.hpp"
@@ -17,6 +18,7 @@ void InstallPlatform()
 
     PlatformSingleton<Velk::Application>::Install<Application>();
     PlatformSingleton<Velk::InputSystem>::Install<InputSystem>();
+    Velk::AudioDevice::InstallFactory([]() -> Velk::AudioDevice* { return new AudioDevice(); });
     gVideoSubsystem.Install([]() -> PlatformVideoSystem* { return new SdlVideoSystem(); });
     gGameRenderWindowSubsystem.Install([]() -> GameRenderWindow*
                                        { return new SdlGameRenderWindow(); });
