@@ -12,6 +12,7 @@ libtheora-dev libogg-dev libsndfile1-dev libsamplerate0-dev
 libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool
+ffmpeg
 love
 "
 

@@ -11,8 +11,6 @@ VELK_DEFINE_CLASS(
     nullptr);
 VELK_DEFINE_CLASS(Velk::RandomPairAnimator, "Velk::TypedAnimator<Velk::RandomPair>", nullptr);
 VELK_DEFINE_CLASS(Velk::BlendModeAnimator, "Velk::TypedAnimator<Velk::BlendMode>", nullptr);
-VELK_DEFINE_CLASS(Velk::MovieActionAnimator, "Velk::TypedAnimator<Velk::Movie::Action>", nullptr);
-VELK_DEFINE_CLASS(Velk::AudioActionAnimator, "Velk::TypedAnimator<Velk::Audio::Action>", nullptr);
 VELK_DEFINE_CLASS(Velk::EmitterShapeAnimator, "Velk::TypedAnimator<Velk::EmitterShape>", nullptr);
 VELK_DEFINE_CLASS(Velk::EmissionTypeAnimator, "Velk::TypedAnimator<Velk::EmissionType>", nullptr);
 VELK_DEFINE_CLASS(Velk::HAlignAnimator, "Velk::TypedAnimator<HorizontalAlignment>", nullptr);
@@ -23,4 +21,4 @@ VELK_DEFINE_CLASS(Velk::SoundGroupAnimator, "Velk::TypedAnimator<Velk::SoundGrou
 // library's users are linked with this symbol marked undefined, which keeps
 // the file in every program (see src/scene/CMakeLists.txt), so that scene
 // files naming any of these animators read.
-extern "C" const int velk_scene_animator_classes = 15;
+extern "C" const int velk_scene_animator_classes = 13;

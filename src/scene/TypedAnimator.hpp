@@ -1,6 +1,8 @@
 // The key animators: TypedAnimator<T> animates a property of value type T
-// with a TypedKeySequence<T>. The family is one template; its fifteen
-// members are registered under their archive names in TypedAnimator.cpp:
+// with a TypedKeySequence<T>. The family is one template; thirteen of its
+// members are registered under their archive names in TypedAnimator.cpp,
+// the two for the actions of movie and audio actors beside those classes
+// (media/Movie.hpp, media/Audio.hpp):
 //
 //   FloatAnimator        "Velk::TypedAnimator<float>"
 //   Vector2Animator      "Velk::TypedAnimator<Velk::Vector2>"
@@ -10,8 +12,6 @@
 //   StringAnimator       "Velk::TypedAnimator<std::basic_string<char,...>>"
 //   RandomPairAnimator   "Velk::TypedAnimator<Velk::RandomPair>"
 //   BlendModeAnimator    "Velk::TypedAnimator<Velk::BlendMode>"
-//   MovieActionAnimator  "Velk::TypedAnimator<Velk::Movie::Action>"
-//   AudioActionAnimator  "Velk::TypedAnimator<Velk::Audio::Action>"
 //   EmitterShapeAnimator "Velk::TypedAnimator<Velk::EmitterShape>"
 //   EmissionTypeAnimator "Velk::TypedAnimator<Velk::EmissionType>"
 //   HAlignAnimator       "Velk::TypedAnimator<HorizontalAlignment>"
@@ -93,8 +93,6 @@ using UIntAnimator = TypedAnimator<unsigned>;
 using StringAnimator = TypedAnimator<std::string>;
 using RandomPairAnimator = TypedAnimator<RandomPair>;
 using BlendModeAnimator = TypedAnimator<BlendMode>;
-using MovieActionAnimator = TypedAnimator<MovieAction>;
-using AudioActionAnimator = TypedAnimator<AudioAction>;
 using EmitterShapeAnimator = TypedAnimator<EmitterShape>;
 using EmissionTypeAnimator = TypedAnimator<EmissionType>;
 using HAlignAnimator = TypedAnimator<HorizontalAlignment>;
@@ -111,8 +109,6 @@ VELK_DECLARE_CLASS(Velk::UIntAnimator);
 VELK_DECLARE_CLASS(Velk::StringAnimator);
 VELK_DECLARE_CLASS(Velk::RandomPairAnimator);
 VELK_DECLARE_CLASS(Velk::BlendModeAnimator);
-VELK_DECLARE_CLASS(Velk::MovieActionAnimator);
-VELK_DECLARE_CLASS(Velk::AudioActionAnimator);
 VELK_DECLARE_CLASS(Velk::EmitterShapeAnimator);
 VELK_DECLARE_CLASS(Velk::EmissionTypeAnimator);
 VELK_DECLARE_CLASS(Velk::HAlignAnimator);

@@ -11,6 +11,7 @@
 #include "FilesBindings.hpp"
 #include "GraphicsBindings.hpp"
 #include "InputBindings.hpp"
+#include "MediaBindings.hpp"
 #include "ObjectsBindings.hpp"
 #include "ProfilesBindings.hpp"
 #include "ScriptBindings.hpp"
@@ -32,6 +33,7 @@ void RegisterScriptApi(lua_State* state)
     tolua_Graphics_open(state);
     tolua_Input_open(state);
     tolua_Text_open(state);
+    tolua_Media_open(state);
     tolua_Controls_open(state);
     tolua_TextArchive_open(state);
     tolua_Script_open(state);

@@ -54,8 +54,6 @@ void Animated::RegisterMembers(ClassInfo& info)
     Add<&A::text, A>(info, "Text", &StringAnimator::GetStaticClassInfo());
     Add<&A::spread, A>(info, "Spread", &RandomPairAnimator::GetStaticClassInfo());
     Add<&A::blendMode, A>(info, "BlendMode", &BlendModeAnimator::GetStaticClassInfo());
-    Add<&A::movieAction, A>(info, "MovieAction", &MovieActionAnimator::GetStaticClassInfo());
-    Add<&A::audioAction, A>(info, "AudioAction", &AudioActionAnimator::GetStaticClassInfo());
     Add<&A::shape, A>(info, "Shape", &EmitterShapeAnimator::GetStaticClassInfo());
     Add<&A::emissionType, A>(info, "EmissionType", &EmissionTypeAnimator::GetStaticClassInfo());
     Add<&A::hAlign, A>(info, "HAlign", &HAlignAnimator::GetStaticClassInfo());

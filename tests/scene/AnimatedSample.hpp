@@ -1,7 +1,7 @@
 // Classes registered only in the animation tests:
 //
 // "Test::Animated" (an AnimableObject) with one animatable property of each
-// of the fifteen animated value types, named after the type; "Cue", a
+// of the thirteen value types the scene's animators animate, named after the type; "Cue", a
 // string property with a key callback that logs its calls; "OldAlpha", an
 // obsolete float property that is still animatable; "Label", a string
 // property that is not animatable.
@@ -41,8 +41,6 @@ public:
     std::string text;
     RandomPair spread;
     BlendMode blendMode = BLEND_DEFAULT;
-    MovieAction movieAction = MOVIE_ACTION_PLAY;
-    AudioAction audioAction = AUDIO_ACTION_PLAY;
     EmitterShape shape = EMITTER_POINT;
     EmissionType emissionType = EMISSION_INNER;
     HorizontalAlignment hAlign = ALIGN_HORIZONTAL_LEFT;

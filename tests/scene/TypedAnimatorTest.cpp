@@ -21,7 +21,7 @@ A* CreateAnimator(Animated& object, const char* property)
     return animator;
 }
 
-TEST(TypedAnimator, TheFifteenClassesHaveTheirArchiveNames)
+TEST(TypedAnimator, TheThirteenClassesOfTheSceneHaveTheirArchiveNames)
 {
     struct Case
     {
@@ -38,8 +38,6 @@ TEST(TypedAnimator, TheFifteenClassesHaveTheirArchiveNames)
                                                 "char_traits<char>,std::allocator<char>>>"},
         {&RandomPairAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::RandomPair>"},
         {&BlendModeAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::BlendMode>"},
-        {&MovieActionAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::Movie::Action>"},
-        {&AudioActionAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::Audio::Action>"},
         {&EmitterShapeAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::EmitterShape>"},
         {&EmissionTypeAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<Velk::EmissionType>"},
         {&HAlignAnimator::GetStaticClassInfo(), "Velk::TypedAnimator<HorizontalAlignment>"},
@@ -194,8 +192,6 @@ void AnimateEverything(Animated& object)
     keys.operator()<StringAnimator>("Text", {"a \"quoted\" text", "", "line\nbreak"});
     keys.operator()<RandomPairAnimator>("Spread", {{1.0f, 0.5f}, {-1.0f, 0.25f}});
     keys.operator()<BlendModeAnimator>("BlendMode", {BLEND_SILHOUETTE, BLEND_ADD});
-    keys.operator()<MovieActionAnimator>("MovieAction", {MOVIE_ACTION_STOP, MOVIE_ACTION_PAUSE});
-    keys.operator()<AudioActionAnimator>("AudioAction", {AUDIO_ACTION_STOP});
     keys.operator()<EmitterShapeAnimator>("Shape", {EMITTER_AREA, EMITTER_LINE});
     keys.operator()<EmissionTypeAnimator>(
         "EmissionType", {EMISSION_OUTER, EmissionType(EMISSION_INNER | EMISSION_OUTER)});
@@ -225,13 +221,13 @@ TEST(AnimatorArchive, AnimatorsOfEveryTypeRoundTrip)
 {
     Animated object;
     AnimateEverything(object);
-    ASSERT_EQ(object.animators.GetCount(), 15);
+    ASSERT_EQ(object.animators.GetCount(), 13);
 
     const std::string text = WriteText(object);
     std::unique_ptr<Animated> copy = ReadTextAs<Animated>(text);
     ASSERT_NE(copy, nullptr);
-    ASSERT_EQ(copy->animators.GetCount(), 15) << text;
-    for (int i = 0; i < 15; ++i)
+    ASSERT_EQ(copy->animators.GetCount(), 13) << text;
+    for (int i = 0; i < 13; ++i)
     {
         const Animator* expected = object.animators.GetItem(i);
         const Animator* actual = copy->animators.GetItem(i);
@@ -249,10 +245,6 @@ TEST(AnimatorArchive, AnimatorsOfEveryTypeRoundTrip)
                                        copy->animators.Find("Spread"));
     ExpectSameKeys<BlendModeAnimator>(object.animators.Find("BlendMode"),
                                       copy->animators.Find("BlendMode"));
-    ExpectSameKeys<MovieActionAnimator>(object.animators.Find("MovieAction"),
-                                        copy->animators.Find("MovieAction"));
-    ExpectSameKeys<AudioActionAnimator>(object.animators.Find("AudioAction"),
-                                        copy->animators.Find("AudioAction"));
     ExpectSameKeys<EmitterShapeAnimator>(object.animators.Find("Shape"),
                                          copy->animators.Find("Shape"));
     ExpectSameKeys<EmissionTypeAnimator>(object.animators.Find("EmissionType"),

@@ -1,5 +1,6 @@
 #include "platform/gl/GLPlatform.hpp"
 
+#include "platform/gl/GLMovieTexture.hpp"
 #include "platform/gl/GLPlainTexture.hpp"
 #include "platform/gl/GLRenderer.hpp"
 
@@ -14,6 +15,8 @@ void InstallPlatform()
     RenderTargetTexture::InstallFactory(
         [](int width, int height) -> std::unique_ptr<RenderTargetTexture>
         { return std::make_unique<GLManagedRenderTarget>(width, height); });
+    MovieTexture::InstallFactory([]() -> std::unique_ptr<MovieTexture>
+                                 { return std::make_unique<GLMovieTexture>(); });
 }
 
 } // namespace Velk::GL
