@@ -458,6 +458,9 @@ std::string Application::FormatStatistics() const
     text += Sprintf("Sounds: %.1f of %.1f Mb\n", 0.0, 0.0);
     text += Sprintf("Draw calls: %d\n", gRenderer ? gRenderer->GetDrawCallCount() : 0);
     text += Sprintf("FPS: %d, ms: %d\n", frameTimer.GetFramesPerSecond(), timeDelta);
+    // Beyond the seven standard lines: the process's share of all
+    // processors over the last second, from the thread monitor.
+    text += Sprintf("CPU: %d%%\n", int(Thread::GetCpuUsage() * 100.0f + 0.5f));
     return text;
 }
 
@@ -502,7 +505,7 @@ void Application::OnCloseRequest()
 
 void Application::OnException(const std::string& report)
 {
-    if (std::this_thread::get_id() != mainThread)
+    if (Platform::GetCurrentThreadId() != mainThread)
     {
         HoldForeignReport(report);
         return;
@@ -515,7 +518,7 @@ void Application::HoldForeignReport(const std::string& report)
 {
     uint64_t ticket = 0;
     {
-        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        ScopedLock lock(foreignReportsLock.get());
         if (!takingForeignReports)
             return;
         ticket = ++foreignReportTickets;
@@ -528,7 +531,7 @@ void Application::HoldForeignReport(const std::string& report)
     for (;;)
     {
         {
-            std::lock_guard<std::mutex> lock(foreignReportsLock);
+            ScopedLock lock(foreignReportsLock.get());
             auto held = std::find_if(foreignReports.begin(), foreignReports.end(),
                                      [&](const ForeignReport& r) { return r.ticket == ticket; });
             if (held == foreignReports.end())
@@ -548,7 +551,7 @@ void Application::HoldForeignReport(const std::string& report)
 
 void Application::SetTakingForeignReports(bool value)
 {
-    std::lock_guard<std::mutex> lock(foreignReportsLock);
+    ScopedLock lock(foreignReportsLock.get());
     takingForeignReports = value;
 }
 
@@ -556,7 +559,7 @@ void Application::RaiseForeignReport()
 {
     std::string report;
     {
-        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        ScopedLock lock(foreignReportsLock.get());
         if (foreignReports.empty())
             return;
         report = foreignReports.front().text;

@@ -5,6 +5,7 @@
 #include "app/Application.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "core/Thread.hpp"
 #include "files/BundleSystem.hpp"
 #include "runner/EngineServices.hpp"
 #include "runner/VelkBoxMain.hpp"
@@ -167,6 +168,10 @@ int main(int argc, char** argv)
 
     Velk::CreateEngineServices();
     Velk::SetFatalHook(&HostFatalHook, nullptr);
+    // Makes the main-thread object (and starts the processor-usage monitor)
+    // if no service has; the timer period itself is a no-op on Linux.
+    Velk::Thread::GetCurrentThread();
+    Velk::Thread::SetTimerResolution(8);
 
     int result = 0;
     try
