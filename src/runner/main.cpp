@@ -168,9 +168,8 @@ int main(int argc, char** argv)
 
     Velk::CreateEngineServices();
     Velk::SetFatalHook(&HostFatalHook, nullptr);
-    // Makes the main-thread object (and starts the processor-usage monitor)
-    // if no service has; the timer period itself is a no-op on Linux.
-    Velk::Thread::GetCurrentThread();
+    // Only remembered: Linux timers need no period. The main-thread object
+    // and the processor-usage monitor come with the first engine thread.
     Velk::Thread::SetTimerResolution(8);
 
     int result = 0;
