@@ -6,6 +6,7 @@
 #include "core/Thread.hpp"
 #include "core/ThreadList.hpp"
 #include "core/ThreadSync.hpp"
+#include "platform/posix/Thread.hpp"
 #include "render/ReportSupport.hpp"
 #include "support/FunctionThread.hpp"
 
@@ -52,7 +53,13 @@ std::string StackOfThreadCreatedWith(uint32_t asked)
     testing::internal::CaptureStderr();
     thread.Create(asked);
     testing::internal::GetCapturedStderr();
-    return std::to_string(thread.Wait());
+    uint32_t size = thread.Wait();
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    // The sanitizers add room of their own to every stack.
+    if (size >= Velk::Posix::Thread::RoundStackSize(asked))
+        size = Velk::Posix::Thread::RoundStackSize(asked);
+#endif
+    return std::to_string(size);
 }
 
 std::string FastMutexLockedTwice()
