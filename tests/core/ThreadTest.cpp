@@ -324,6 +324,11 @@ TEST(Thread, TheMainThreadObjectStandsForTheFirstThreadThatAsks)
 
 TEST(Thread, DestroyingTheObjectOfALiveThreadWarnsAndStopsIt)
 {
+#if defined(__SANITIZE_THREAD__)
+    // The misuse itself: the object is torn down while its thread still
+    // runs, which ThreadSanitizer rightly reports.
+    GTEST_SKIP();
+#endif
     // Its body uses nothing of the subclass, so it may outlive it.
     struct Unstopped : Thread
     {
