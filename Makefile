@@ -6,7 +6,15 @@ BUILD_TYPE ?= RelWithDebInfo
 JOBS       ?= $(shell nproc 2>/dev/null || echo 2)
 CTEST_ARGS ?=
 
-.PHONY: build deps configure test demo format clean
+# `make test-tsan`: the threaded code under ThreadSanitizer, in its own build
+# folder. The programs are built when they exist; the tests are chosen by
+# name: threads, locks, thread variables, the processor monitor, texture
+# preloading and everything of sound.
+TSAN_DIR      ?= build-tsan
+TSAN_PROGRAMS ?= core_tests image_tests sound_tests
+TSAN_TESTS    ?= Thread|Lock|Mutex|TLSManager|CpuMonitor|Preload|Sound|Mixer|Audio|Stream
+
+.PHONY: build deps configure test test-tsan demo format clean
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -22,6 +30,19 @@ configure:
 test: deps
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure --parallel $(JOBS) $(CTEST_ARGS)
+
+test-tsan: deps
+	@if [ ! -f $(TSAN_DIR)/build.ninja ]; then \
+		cmake -S . -B $(TSAN_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+			-DVELK_SANITIZE=thread -DVELK_BUILD_BENCHMARKS=OFF; \
+	fi
+	@targets=""; for program in $(TSAN_PROGRAMS); do \
+		if ninja -C $(TSAN_DIR) -t query $$program >/dev/null 2>&1; then \
+			targets="$$targets $$program"; fi; \
+	done; cmake --build $(TSAN_DIR) --parallel $(JOBS) --target $$targets
+	TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+		ctest --test-dir $(TSAN_DIR) --output-on-failure --parallel $(JOBS) \
+		-R '$(TSAN_TESTS)' -E '_NOT_BUILT' $(CTEST_ARGS)
 
 demo: deps
 	@$(MAKE) --no-print-directory build

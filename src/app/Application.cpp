@@ -465,6 +465,9 @@ std::string Application::FormatStatistics() const
                     sound->GetMemoryLimit() / megabyte);
     text += Sprintf("Draw calls: %d\n", gRenderer ? gRenderer->GetDrawCallCount() : 0);
     text += Sprintf("FPS: %d, ms: %d\n", frameTimer.GetFramesPerSecond(), timeDelta);
+    // Beyond the seven standard lines: the process's share of all
+    // processors over the last second, from the thread monitor.
+    text += Sprintf("CPU: %d%%\n", int(Thread::GetCpuUsage() * 100.0f + 0.5f));
     return text;
 }
 
@@ -511,7 +514,7 @@ void Application::OnCloseRequest()
 
 void Application::OnException(const std::string& report)
 {
-    if (std::this_thread::get_id() != mainThread)
+    if (Platform::GetCurrentThreadId() != mainThread)
     {
         HoldForeignReport(report);
         return;
@@ -524,7 +527,7 @@ void Application::HoldForeignReport(const std::string& report)
 {
     uint64_t ticket = 0;
     {
-        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        ScopedLock lock(foreignReportsLock.get());
         if (!takingForeignReports)
             return;
         ticket = ++foreignReportTickets;
@@ -537,7 +540,7 @@ void Application::HoldForeignReport(const std::string& report)
     for (;;)
     {
         {
-            std::lock_guard<std::mutex> lock(foreignReportsLock);
+            ScopedLock lock(foreignReportsLock.get());
             auto held = std::find_if(foreignReports.begin(), foreignReports.end(),
                                      [&](const ForeignReport& r) { return r.ticket == ticket; });
             if (held == foreignReports.end())
@@ -557,7 +560,7 @@ void Application::HoldForeignReport(const std::string& report)
 
 void Application::SetTakingForeignReports(bool value)
 {
-    std::lock_guard<std::mutex> lock(foreignReportsLock);
+    ScopedLock lock(foreignReportsLock.get());
     takingForeignReports = value;
 }
 
@@ -565,7 +568,7 @@ void Application::RaiseForeignReport()
 {
     std::string report;
     {
-        std::lock_guard<std::mutex> lock(foreignReportsLock);
+        ScopedLock lock(foreignReportsLock.get());
         if (foreignReports.empty())
             return;
         report = foreignReports.front().text;

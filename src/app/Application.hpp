@@ -18,12 +18,12 @@
 
 #include "app/FrameTimer.hpp"
 #include "core/IntVector2.hpp"
+#include "core/Platform.hpp"
+#include "core/ThreadSync.hpp"
 #include "core/Vector2.hpp"
 
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace Velk
@@ -208,8 +208,8 @@ private:
     int framesRun = 0;
     bool screenshotSaved = false;
     // The thread that made the application runs the scripts.
-    std::thread::id mainThread = std::this_thread::get_id();
-    std::mutex foreignReportsLock;
+    uint32_t mainThread = Platform::GetCurrentThreadId();
+    std::unique_ptr<Mutex> foreignReportsLock = Mutex::CreateFast();
     struct ForeignReport
     {
         uint64_t ticket;

@@ -4,10 +4,12 @@
 #include "core/Thread.hpp"
 #include "core/ThreadSync.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <system_error>
 #include <thread>
@@ -71,6 +73,16 @@ uint32_t FallbackGetMsecCount()
     return uint32_t(FallbackGetPerformanceCounter() / 1000000u);
 }
 
+uint64_t FallbackGetProcessTime()
+{
+    return uint64_t(double(std::clock()) / CLOCKS_PER_SEC * 1e7);
+}
+
+uint32_t FallbackGetNumberOfProcessors()
+{
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 std::string FallbackGetExecutablePath()
 {
     return std::string();
@@ -99,6 +111,8 @@ constinit Platform::Functions installed{
     .getMsecCount = &FallbackGetMsecCount,
     .getPerformanceCounter = &FallbackGetPerformanceCounter,
     .getPerformanceFrequency = &FallbackGetPerformanceFrequency,
+    .getProcessTime = &FallbackGetProcessTime,
+    .getNumberOfProcessors = &FallbackGetNumberOfProcessors,
     .getExecutablePath = &FallbackGetExecutablePath,
     .changeDirectory = &FallbackChangeDirectory,
     .openWithDesktop = &FallbackOpenWithDesktop,
@@ -132,6 +146,8 @@ void Install(const Functions& functions)
     take(installed.getMsecCount, functions.getMsecCount);
     take(installed.getPerformanceCounter, functions.getPerformanceCounter);
     take(installed.getPerformanceFrequency, functions.getPerformanceFrequency);
+    take(installed.getProcessTime, functions.getProcessTime);
+    take(installed.getNumberOfProcessors, functions.getNumberOfProcessors);
     take(installed.getExecutablePath, functions.getExecutablePath);
     take(installed.changeDirectory, functions.changeDirectory);
     take(installed.openWithDesktop, functions.openWithDesktop);
@@ -188,6 +204,16 @@ uint64_t GetPerformanceCounter()
 uint64_t GetPerformanceFrequency()
 {
     return installed.getPerformanceFrequency();
+}
+
+uint64_t GetProcessTime()
+{
+    return installed.getProcessTime();
+}
+
+uint32_t GetNumberOfProcessors()
+{
+    return installed.getNumberOfProcessors();
 }
 
 std::string GetExecutablePath()

@@ -54,6 +54,12 @@ uint32_t GetMsecCount();
 uint64_t GetPerformanceCounter();
 uint64_t GetPerformanceFrequency();
 
+// Processor time (kernel and user) used by the whole process so far, in
+// units of 100 ns.
+uint64_t GetProcessTime();
+// Processors the process may run on.
+uint32_t GetNumberOfProcessors();
+
 // Full path of the running executable; empty when it cannot be read.
 std::string GetExecutablePath();
 
@@ -77,6 +83,8 @@ struct Functions
     uint32_t (*getMsecCount)() = nullptr;
     uint64_t (*getPerformanceCounter)() = nullptr;
     uint64_t (*getPerformanceFrequency)() = nullptr;
+    uint64_t (*getProcessTime)() = nullptr;
+    uint32_t (*getNumberOfProcessors)() = nullptr;
     std::string (*getExecutablePath)() = nullptr;
     bool (*changeDirectory)(const char* path) = nullptr;
     bool (*openWithDesktop)(const std::string& path) = nullptr;

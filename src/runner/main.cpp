@@ -5,6 +5,7 @@
 #include "app/Application.hpp"
 #include "core/Failure.hpp"
 #include "core/Platform.hpp"
+#include "core/Thread.hpp"
 #include "files/BundleSystem.hpp"
 #include "runner/EngineServices.hpp"
 #include "runner/VelkBoxMain.hpp"
@@ -167,6 +168,9 @@ int main(int argc, char** argv)
 
     Velk::CreateEngineServices();
     Velk::SetFatalHook(&HostFatalHook, nullptr);
+    // Only remembered: Linux timers need no period. The main-thread object
+    // and the processor-usage monitor come with the first engine thread.
+    Velk::Thread::SetTimerResolution(8);
 
     int result = 0;
     try

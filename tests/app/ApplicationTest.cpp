@@ -199,7 +199,8 @@ TEST_F(ApplicationTest, StatisticsText)
                                             "Textures: [0-9]+\\.[0-9][0-9] of [0-9]+\\.[0-9] Mb\n"
                                             "Sounds: [0-9]+\\.[0-9] of [0-9]+\\.[0-9] Mb\n"
                                             "Draw calls: [0-9]+\n"
-                                            "FPS: [0-9]+, ms: [0-9]+\n"));
+                                            "FPS: [0-9]+, ms: [0-9]+\n"
+                                            "CPU: [0-9]+%\n"));
 }
 
 TEST_F(ApplicationTest, StatisticsOverlayIsDrawnInWhiteAtTheTopLeft)

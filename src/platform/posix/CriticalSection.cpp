@@ -41,10 +41,12 @@ bool CriticalSection::Unlock()
 {
     if (GetOwnerThreadId() != Platform::GetCurrentThreadId())
         VELK_PANIC("This thread has not entered into critical section");
-    if (--recursionCount == 0)
+    // The count is read before the release: after it, another owner's.
+    const bool stillHeld = --recursionCount > 0;
+    if (!stillHeld)
         ownerThreadId.store(0, std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex);
-    return recursionCount > 0;
+    return stillHeld;
 }
 
 } // namespace Velk::Posix

@@ -141,7 +141,9 @@ bool Mutex::Unlock()
 {
     if (GetOwnerThreadId() != Platform::GetCurrentThreadId())
         VELK_PANIC("Mutex is not owned by current thread");
-    if (--recursionCount == 0)
+    // The count is read before the release: after it, another owner's.
+    const bool stillHeld = --recursionCount > 0;
+    if (!stillHeld)
     {
         ownerThreadId.store(0, std::memory_order_relaxed);
         if (lockFile >= 0)
@@ -149,7 +151,7 @@ bool Mutex::Unlock()
     }
     if (pthread_mutex_unlock(&mutex) != 0)
         VELK_PANIC("Failed to release mutex");
-    return recursionCount > 0;
+    return stillHeld;
 }
 
 } // namespace Velk::Posix

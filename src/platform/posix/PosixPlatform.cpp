@@ -6,6 +6,8 @@
 
 #include "core/CoreUtils.hpp"
 #include "core/Platform.hpp"
+#include "core/Thread.hpp"
+#include "core/ThreadSync.hpp"
 #include "platform/posix/CriticalSection.hpp"
 #include "platform/posix/FastMutex.hpp"
 #include "platform/posix/FileSystem.hpp"
@@ -19,10 +21,11 @@
 #include <ctime>
 #include <sched.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace Velk::Posix
 {
@@ -93,6 +96,65 @@ uint64_t GetPerformanceFrequency()
     return 1000000000u;
 }
 
+uint64_t GetProcessTime()
+{
+    timespec time{};
+    if (::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &time) != 0)
+        return 0;
+    return uint64_t(time.tv_sec) * 10000000u + uint64_t(time.tv_nsec) / 100u;
+}
+
+uint32_t GetNumberOfProcessors()
+{
+    cpu_set_t set;
+    if (::sched_getaffinity(0, sizeof set, &set) == 0)
+        return uint32_t(CPU_COUNT(&set));
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? uint32_t(online) : 1u;
+}
+
+// Reaps the programs OpenWithDesktop starts, so that no finished child
+// lingers: it looks at them every 100 ms and ends when none is left.
+class ChildReaperThread : public Velk::Thread
+{
+public:
+    ~ChildReaperThread() override { Terminate(); }
+
+    void Add(pid_t child)
+    {
+        ScopedLock scoped(lock.get());
+        children.push_back(child);
+        if (!active)
+        {
+            // The previous run has given up its children and is ending.
+            Wait();
+            Create(65536);
+            active = true;
+        }
+    }
+
+    uint32_t Run() override
+    {
+        while (!WaitForTerminateRequest(100))
+        {
+            ScopedLock scoped(lock.get());
+            std::erase_if(children,
+                          [](pid_t child) { return ::waitpid(child, nullptr, WNOHANG) != 0; });
+            if (children.empty())
+            {
+                active = false;
+                break;
+            }
+        }
+        return 0;
+    }
+
+private:
+    std::unique_ptr<Velk::CriticalSection> lock = Velk::CriticalSection::Create();
+    std::vector<pid_t> children;
+    bool active = false;
+};
+
 std::string GetExecutablePath()
 {
     char buffer[PATH_MAX];
@@ -116,8 +178,8 @@ bool OpenWithDesktop(const std::string& path)
     pid_t child = 0;
     if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, arguments, environ) != 0)
         return false;
-    // Reaped in the background, so that no finished child lingers.
-    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    static ChildReaperThread reaper;
+    reaper.Add(child);
     return true;
 }
 
@@ -133,6 +195,8 @@ void InstallPlatform()
     functions.getMsecCount = &GetMsecCount;
     functions.getPerformanceCounter = &GetPerformanceCounter;
     functions.getPerformanceFrequency = &GetPerformanceFrequency;
+    functions.getProcessTime = &GetProcessTime;
+    functions.getNumberOfProcessors = &GetNumberOfProcessors;
     functions.getExecutablePath = &GetExecutablePath;
     functions.changeDirectory = &ChangeDirectory;
     functions.openWithDesktop = &OpenWithDesktop;
