@@ -4,6 +4,10 @@
 // from a static vertex buffer filled once, in one draw call per frame, with
 // the engine's vertex layout, shader and sampler: no engine, no update. What
 // is left is what the rasterizer and the presentation cost on this machine.
+// It keeps the heap the way the engine's GL renderer does (see CreateDevice
+// in GLRenderer.cpp): Mesa's software rasterizer mallocs and frees its bins
+// every frame, and with glibc's default thresholds each frame faults that
+// memory in again, which would make the limit slower than the engine.
 //
 //   sprites_limit SPRITE_PNG N SIZE [FRAMES] [WARMUP]
 //
@@ -17,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <epoxy/gl.h>
+#include <malloc.h>
 #include <numeric>
 #include <png.h>
 #include <vector>
@@ -133,6 +138,8 @@ int main(int argc, char** argv)
     const int warmup = argc > 5 ? std::atoi(argv[5]) : 30;
 
     using namespace SpriteScene;
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    mallopt(M_MMAP_THRESHOLD, 32 << 20);
     SDL_Init(SDL_INIT_VIDEO);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);

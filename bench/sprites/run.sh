@@ -9,7 +9,8 @@
 #   frame timer's, written by --frame-times.
 # - LOVE plays love/, the same scene and arithmetic in Lua.
 # - The limit (sprites_limit) draws the same triangles from a static vertex
-#   buffer in one draw call a frame: no engine, no update.
+#   buffer in one draw call a frame: no engine, no update. It keeps the heap
+#   as VelkBox's GL renderer does; LOVE runs as it ships.
 #
 # Prints each one's mean and 95th-percentile frame time and the ratios
 # VelkBox / LOVE and VelkBox / limit of the mean frame times.

@@ -1,6 +1,5 @@
 #include "render/TexturePreloadingThread.hpp"
 
-#include "core/Platform.hpp"
 #include "render/ImageDecoders.hpp"
 #include "render/MemoryTexture.hpp"
 
@@ -25,18 +24,23 @@ void TexturePreloadingThread::Request(const std::string& requested)
     key = requested;
     result.reset();
     idle.store(false, std::memory_order_release);
+    Wake();
 }
 
 uint32_t TexturePreloadingThread::Run()
 {
-    while (!exitRequested.load(std::memory_order_acquire))
+    for (;;)
     {
+        const uint32_t seen = wakeups.load(std::memory_order_acquire);
+        if (exitRequested.load(std::memory_order_acquire))
+            break;
         if (!idle.load(std::memory_order_acquire))
         {
             LoadRequested();
             idle.store(true, std::memory_order_release);
+            continue;
         }
-        Platform::Sleep(1);
+        wakeups.wait(seen, std::memory_order_acquire);
     }
     // The main thread waits for idle before it lets the thread go, so the
     // key and the result are still this side's.
