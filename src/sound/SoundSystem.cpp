@@ -687,43 +687,49 @@ void SoundSystem::StopGroup(int group, float fadeTime)
             ClearChannel(i, true);
 }
 
+float SoundSystem::GetReverbParameter(int group, float ReverbParameters::*parameter) const
+{
+    return mixer && IsGroup(group) ? groups[group].reverb.*parameter : 0.0f;
+}
+
+// Every reverb parameter is a fraction; the unit takes values outside 0..1
+// as their nearest end.
+void SoundSystem::SetReverbParameter(int group, float ReverbParameters::*parameter, float value)
+{
+    if (!mixer || !IsGroup(group))
+        return;
+    groups[group].reverb.*parameter = std::clamp(value, 0.0f, 1.0f);
+    SendReverb(group);
+}
+
 float SoundSystem::GetReverbRoomSize(int group)
 {
-    return mixer && IsGroup(group) ? groups[group].reverb.roomSize : 0.0f;
+    return GetReverbParameter(group, &ReverbParameters::roomSize);
 }
 
 void SoundSystem::SetReverbRoomSize(int group, float value)
 {
-    if (!mixer || !IsGroup(group))
-        return;
-    groups[group].reverb.roomSize = std::clamp(value, 0.0f, 1.0f);
-    SendReverb(group);
+    SetReverbParameter(group, &ReverbParameters::roomSize, value);
 }
 
 float SoundSystem::GetReverbDamp(int group)
 {
-    return mixer && IsGroup(group) ? groups[group].reverb.damp : 0.0f;
+    return GetReverbParameter(group, &ReverbParameters::damp);
 }
 
 void SoundSystem::SetReverbDamp(int group, float value)
 {
-    if (!mixer || !IsGroup(group))
-        return;
-    groups[group].reverb.damp = std::clamp(value, 0.0f, 1.0f);
-    SendReverb(group);
+    SetReverbParameter(group, &ReverbParameters::damp, value);
 }
 
 float SoundSystem::GetReverbWidth(int group)
 {
-    return mixer && IsGroup(group) ? groups[group].reverb.width : 0.0f;
+    return GetReverbParameter(group, &ReverbParameters::width);
 }
 
 void SoundSystem::SetReverbWidth(int group, float value)
 {
-    if (!mixer || !IsGroup(group))
-        return;
-    groups[group].reverb.width = std::clamp(value, 0.0f, 1.0f);
-    SendReverb(group);
+    SetReverbParameter(group, &ReverbParameters::width, value);
 }
 
 float SoundSystem::GetReverbWetDryMix(int group)

@@ -198,6 +198,8 @@ private:
     void SendVoice(MixerCommand::Kind kind, const Channel& channel, float value, int integer = 0);
     void SendGroup(MixerCommand::Kind kind, int group, float value, int integer = 0);
     void SendReverb(int group);
+    float GetReverbParameter(int group, float ReverbParameters::*parameter) const;
+    void SetReverbParameter(int group, float ReverbParameters::*parameter, float value);
     // Stops the voice and frees the record, which invalidates the handle.
     void ClearChannel(int index, bool stopVoice);
     void Retire(std::unique_ptr<SampleData> sample, std::unique_ptr<MusicStream> stream);
