@@ -867,17 +867,8 @@ void SoundSystem::UpdateGroup(int group, float dt)
         return;
     bool active = false;
     float factor = 1;
-    if (record.volumeFade.IsActive())
-    {
-        if (record.volumeFade.elapsed >= record.volumeFade.duration)
-            record.volumeFade.Clear();
-        else
-        {
-            const float t = record.volumeFade.Advance(dt);
-            record.volume += (record.volumeTarget - record.volume) * t;
-            active = true;
-        }
-    }
+    if (StepTowardTarget(record.volumeFade, record.volume, record.volumeTarget, dt))
+        active = true;
     if (record.fadeIn.IsActive())
     {
         factor = record.fadeIn.Advance(dt);
@@ -915,6 +906,19 @@ void SoundSystem::UpdateGroup(int group, float dt)
         SendGroup(MixerCommand::GROUP_VOLUME, group, record.volume * factor);
 }
 
+bool SoundSystem::StepTowardTarget(Fade& fade, float& value, float target, float dt)
+{
+    if (!fade.IsActive())
+        return false;
+    if (fade.elapsed >= fade.duration)
+    {
+        fade.Clear();
+        return false;
+    }
+    value += (target - value) * fade.Advance(dt);
+    return true;
+}
+
 void SoundSystem::UpdateChannel(int index, float dt)
 {
     Channel& channel = channels[index];
@@ -922,28 +926,10 @@ void SoundSystem::UpdateChannel(int index, float dt)
         return;
     bool active = false;
     float factor = 1;
-    if (channel.volumeFade.IsActive())
-    {
-        if (channel.volumeFade.elapsed >= channel.volumeFade.duration)
-            channel.volumeFade.Clear();
-        else
-        {
-            const float t = channel.volumeFade.Advance(dt);
-            channel.volume += (channel.volumeTarget - channel.volume) * t;
-            active = true;
-        }
-    }
-    if (channel.panFade.IsActive())
-    {
-        if (channel.panFade.elapsed >= channel.panFade.duration)
-            channel.panFade.Clear();
-        else
-        {
-            const float t = channel.panFade.Advance(dt);
-            channel.pan += (channel.panTarget - channel.pan) * t;
-            SendVoice(MixerCommand::VOICE_PAN, channel, channel.pan);
-        }
-    }
+    if (StepTowardTarget(channel.volumeFade, channel.volume, channel.volumeTarget, dt))
+        active = true;
+    if (StepTowardTarget(channel.panFade, channel.pan, channel.panTarget, dt))
+        SendVoice(MixerCommand::VOICE_PAN, channel, channel.pan);
     if (channel.fadeIn.IsActive())
     {
         factor = channel.fadeIn.Advance(dt);

@@ -198,6 +198,9 @@ private:
     void SendVoice(MixerCommand::Kind kind, const Channel& channel, float value, int integer = 0);
     void SendGroup(MixerCommand::Kind kind, int group, float value, int integer = 0);
     void SendReverb(int group);
+    // Moves value toward target by the fade's next step; false once the
+    // fade has run its course (and is cleared).
+    static bool StepTowardTarget(Fade& fade, float& value, float target, float dt);
     float GetReverbParameter(int group, float ReverbParameters::*parameter) const;
     void SetReverbParameter(int group, float ReverbParameters::*parameter, float value);
     // Stops the voice and frees the record, which invalidates the handle.
