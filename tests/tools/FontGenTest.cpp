@@ -99,6 +99,11 @@ struct FontCase
     int pixelSize;
 };
 
+void PrintTo(const FontCase& c, std::ostream* os)
+{
+    *os << c.file << " at " << c.pixelSize << " px";
+}
+
 class FontGen : public GLRendererTest, public testing::WithParamInterface<FontCase>
 {
 protected:
@@ -172,9 +177,14 @@ TEST_P(FontGen, TheFontReadsBackKernsAndDrawsAsFreeTypeDoes)
     }
 }
 
+// Named by font, so the test names stay the same from build to build.
 INSTANTIATE_TEST_SUITE_P(Fonts, FontGen,
                          testing::Values(FontCase{"DejaVuSans.ttf", 16},
-                                         FontCase{"DejaVuSerif.ttf", 16}));
+                                         FontCase{"DejaVuSerif.ttf", 16}),
+                         [](const testing::TestParamInfo<FontCase>& info) {
+                             std::string name = fs::path(info.param.file).stem().string();
+                             return name + std::to_string(info.param.pixelSize);
+                         });
 
 TEST(FontGenArguments, BadArgumentsAndMissingFontsFailWithoutOutput)
 {
