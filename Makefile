@@ -46,7 +46,7 @@ test-tsan: deps
 
 demo: deps
 	@$(MAKE) --no-print-directory build
-	./scripts/run-demo.sh $(BUILD_DIR)/bin/VelkBox examples/demo
+	./scripts/run-demo.sh $(BUILD_DIR)/bin/VelkBox $(BUILD_DIR)/demo
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -13,6 +13,7 @@ libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
+python3 python3-pil sox libsox-fmt-all
 love
 "
 
