@@ -14,7 +14,7 @@ TSAN_DIR      ?= build-tsan
 TSAN_PROGRAMS ?= core_tests image_tests sound_tests
 TSAN_TESTS    ?= Thread|Lock|Mutex|TLSManager|CpuMonitor|Preload|Sound|Mixer|Audio|Stream
 
-.PHONY: build deps configure test test-tsan demo format clean
+.PHONY: build deps configure test test-tsan demo demo-soak format clean
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -47,6 +47,16 @@ test-tsan: deps
 demo: deps
 	@$(MAKE) --no-print-directory build
 	./scripts/run-demo.sh $(BUILD_DIR)/bin/VelkBox $(BUILD_DIR)/demo
+
+# `make demo-soak`: the demo plays itself (its attract mode) for ten minutes
+# under Xvfb while its memory is sampled; it fails when the memory keeps
+# growing after the first minutes or the game writes a warning.
+SOAK_SECONDS ?= 600
+demo-soak: deps
+	@$(MAKE) --no-print-directory build
+	SDL_AUDIODRIVER=dummy VELKBOX_NO_DIALOGS=1 xvfb-run -a -s "-screen 0 1024x768x24" \
+		python3 tests/demo/play_demo.py --long-run $(SOAK_SECONDS) \
+		$(BUILD_DIR)/bin/VelkBox $(BUILD_DIR)/demo $(BUILD_DIR)/demo-soak
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

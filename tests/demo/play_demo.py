@@ -295,8 +295,12 @@ def long_run(seconds, runner, game_dir, work):
             game.log.append(line)
             if "demo: game over" in line:
                 games += 1
+                print("  %4d s: %s" % (time.monotonic() - started, line))
     game.process.terminate()
     game.finish()
+    for t, rss in samples:
+        if int(t) % 60 == 0 or t == samples[-1][0]:
+            print("  %4d s: %d KiB" % (t, rss))
     settle = [rss for t, rss in samples if t >= seconds / 6]
     first = settle[0]
     peak = max(settle)

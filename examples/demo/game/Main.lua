@@ -88,6 +88,14 @@ player:Bind("OK", "KEYBOARD", "SPACE")
 player:Bind("CANCEL", "KEYBOARD", "ESCAPE")
 player:Bind("INCREASE", "KEYBOARD", "RIGHT_ARROW")
 player:Bind("DECREASE", "KEYBOARD", "LEFT_ARROW")
+-- A game pad, when one is plugged in, does the same with its pad and buttons.
+player:Bind("NEXT", "GAMEPAD", "DPAD_DOWN")
+player:Bind("PREVIOUS", "GAMEPAD", "DPAD_UP")
+player:Bind("OK", "GAMEPAD", "BUTTON_A")
+player:Bind("CANCEL", "GAMEPAD", "BUTTON_B")
+player:Bind("CANCEL", "GAMEPAD", "START")
+player:Bind("INCREASE", "GAMEPAD", "DPAD_RIGHT")
+player:Bind("DECREASE", "GAMEPAD", "DPAD_LEFT")
 
 local sound = V.SoundSystem:GetInstance()
 local MUSIC, EFFECTS, INTERFACE = V.SOUND_GROUP_MUSIC, V.SOUND_GROUP_SFX, V.SOUND_GROUP_UI
@@ -224,7 +232,7 @@ function screens.intro.Update(delta)
     end
 end
 function screens.intro.Event(event)
-    if event:IsType(V.INPUT_BUTTON_DOWN) and (event.deviceType == "KEYBOARD" or event.deviceType == "MOUSE") then
+    if event:IsType(V.INPUT_BUTTON_DOWN) and event.deviceType ~= "VIRTUAL" then
         Log("intro skipped")
         Switch("menu")
         return true
@@ -331,6 +339,14 @@ function screens.options.Enter()
     FocusLater(scene:FindChild("music"))
     return scene
 end
+-- A slider's label lights up while the slider has the focus.
+local GOLD, CREAM = V.Color(255, 255, 206, 84), V.Color(255, 232, 236, 255)
+function screens.options.Update(delta)
+    for _, name in ipairs({ "music", "effects" }) do
+        local focused = currentActor:FindChild(name):HasFocus()
+        currentActor:FindChild(name .. "Label").textColor = focused and GOLD or CREAM
+    end
+end
 function screens.options.Event(event)
     if event:IsVirtualButtonDown("CANCEL") then
         LeaveOptions()
@@ -425,7 +441,8 @@ local function Lose()
     if game.autopilot then
         game.overTime = 2500
         MusicVolume(0.4, 0.5)
-        Log("game over " .. game.score .. " (attract mode)")
+        Log(string.format("game over %d (attract mode; script memory %d KiB, sound memory %d KiB)",
+                          game.score, collectgarbage("count"), sound:GetMemoryUsage() / 1024))
         return
     end
     local best = game.score > saved.HighScore
@@ -488,18 +505,34 @@ local function UpdateFallers(delta)
     end
 end
 
+-- How far left (-1) or right (1) the keys or the pad's stick ask to go.
+local function Steering()
+    local steering = 0
+    if keyboard:IsButtonPressed("LEFT_ARROW") or keyboard:IsButtonPressed("A") then
+        steering = steering - 1
+    end
+    if keyboard:IsButtonPressed("RIGHT_ARROW") or keyboard:IsButtonPressed("D") then
+        steering = steering + 1
+    end
+    local pad = input:FindDevice("GAMEPAD", 0)
+    if pad then
+        steering = steering + pad:GetAxisValue("LEFT_X")
+        if pad:IsButtonPressed("DPAD_LEFT") then
+            steering = steering - 1
+        end
+        if pad:IsButtonPressed("DPAD_RIGHT") then
+            steering = steering + 1
+        end
+    end
+    return math.max(-1, math.min(1, steering))
+end
+
 local function MoveBasket(delta)
     local position = game.basket.position
     local step = 460 * delta / 1000
-    local moved = false
-    if keyboard:IsButtonPressed("LEFT_ARROW") or keyboard:IsButtonPressed("A") then
-        position.x = position.x - step
-        moved = true
-    end
-    if keyboard:IsButtonPressed("RIGHT_ARROW") or keyboard:IsButtonPressed("D") then
-        position.x = position.x + step
-        moved = true
-    end
+    local steering = Steering()
+    local moved = steering ~= 0
+    position.x = position.x + steering * step
     if game.autopilot then
         game.pointerTarget = nil
         local lowest = -1000
