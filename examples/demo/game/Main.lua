@@ -179,6 +179,9 @@ local function Switch(name, ...)
     if currentActor then
         currentActor:Kill()
     end
+    -- A change of screen is the moment the player does not notice a full
+    -- collection; the script's garbage never piles up across games.
+    collectgarbage("collect")
     current = screens[name]
     currentActor = current.Enter(...)
     root.actors:Insert(0, currentActor)
