@@ -14,7 +14,8 @@ corner changed. The screenshots are kept as PNG files in the work folder.
 Usage: play_demo.py RUNNER GAME_DIR WORK_DIR   (DISPLAY must be set)
 Also: play_demo.py --long-run SECONDS RUNNER GAME_DIR WORK_DIR
 runs the game's attract mode that long and checks that its memory stops
-growing after the first sixth of the run and that it writes no warnings."""
+growing once the first game has ended (and at the latest after the first
+sixth of the run) and that it writes no warnings."""
 
 import os
 import queue
@@ -285,6 +286,7 @@ def long_run(seconds, runner, game_dir, work):
     samples = []
     started = time.monotonic()
     games = 0
+    first_game_over = None
     while time.monotonic() - started < seconds:
         time.sleep(1)
         samples.append((time.monotonic() - started, rss_kib(game.process.pid)))
@@ -295,17 +297,24 @@ def long_run(seconds, runner, game_dir, work):
             game.log.append(line)
             if "demo: game over" in line:
                 games += 1
+                if first_game_over is None:
+                    first_game_over = time.monotonic() - started
                 print("  %4d s: %s" % (time.monotonic() - started, line))
     game.process.terminate()
     game.finish()
     for t, rss in samples:
         if int(t) % 60 == 0 or t == samples[-1][0]:
             print("  %4d s: %d KiB" % (t, rss))
-    settle = [rss for t, rss in samples if t >= seconds / 6]
+    # Caches settle once every screen, picture and sound has been used: after
+    # the first game has ended and the menu is back.
+    settle_from = max(seconds / 6, (first_game_over or 0) + 10)
+    settle = [rss for t, rss in samples if t >= settle_from]
+    if not settle:
+        raise Failure("the run ended before the memory could settle")
     first = settle[0]
     peak = max(settle)
     print("long run: %d s, %d games over, memory %d KiB after %d s, %d KiB at the end, peak %d KiB"
-          % (seconds, games, first, seconds // 6, samples[-1][1], peak))
+          % (seconds, games, first, settle_from, samples[-1][1], peak))
     check_clean(game.log)
     if games < 1:
         raise Failure("the attract mode never finished a game")

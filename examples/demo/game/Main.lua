@@ -9,6 +9,11 @@
 -- end-to-end test listens.
 local V = Velk
 
+-- Every frame makes short-lived values (positions, colours, events); the
+-- collector runs a cycle as soon as the last one ends, so the heap stays
+-- near its live size and the memory the game holds settles early.
+collectgarbage("setpause", 100)
+
 local settings = V.VarManager:GetInstance()
 settings:SetString("CompanyName", "VelkBox")
 settings:SetString("ProductName", "Star Catcher")
