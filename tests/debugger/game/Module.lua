@@ -1,0 +1,23 @@
+local Module = {}
+
+local function Double(n)
+    local doubled = n * 2
+    return doubled
+end
+
+function Module.Work(n)
+    local point = { x = 10, y = 20, name = "spot" }
+    local image = Velk.Image:new()
+    image.name = "marker"
+    local result = Double(n)
+    result = result + point.x
+    image:delete()
+    return result
+end
+
+function Module.Fail()
+    local reason = "the bridge is out"
+    error(reason)
+end
+
+return Module
