@@ -32,6 +32,37 @@ bool IsTemporary(const char* name)
     return name[0] == '(';
 }
 
+// Calls visit(name, index) with each named local of the frame on the work
+// thread's top; visit takes the value off.
+template <class Visit>
+void VisitLocals(lua_State* thread, lua_Debug& info, lua_State* work, Visit visit)
+{
+    for (int i = 1;; ++i)
+    {
+        const char* name = lua_getlocal(thread, &info, i);
+        if (!name)
+            break;
+        lua_xmove(thread, work, 1);
+        if (IsTemporary(name))
+            lua_pop(work, 1);
+        else
+            visit(name, i);
+    }
+}
+
+// The same for the upvalues of the function at `function` on the work thread.
+template <class Visit>
+void VisitUpvalues(lua_State* work, int function, Visit visit)
+{
+    for (int i = 1;; ++i)
+    {
+        const char* name = lua_getupvalue(work, function, i);
+        if (!name)
+            break;
+        visit(name, i);
+    }
+}
+
 std::string ToText(lua_State* thread, int index)
 {
     size_t length = 0;
@@ -290,17 +321,8 @@ void ScriptDebugValues::DescribeLocals(const DebugFrame& frame, Json& list)
     lua_Debug info;
     if (!lua_getstack(frame.thread, frame.level, &info))
         return;
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getlocal(frame.thread, &info, i);
-        if (!name)
-            break;
-        lua_xmove(frame.thread, work, 1);
-        if (IsTemporary(name))
-            lua_pop(work, 1);
-        else
-            list.push_back(DescribeValue(name));
-    }
+    VisitLocals(frame.thread, info, work,
+                [&](const char* name, int) { list.push_back(DescribeValue(name)); });
 }
 
 void ScriptDebugValues::DescribeUpvalues(const DebugFrame& frame, Json& list)
@@ -311,13 +333,9 @@ void ScriptDebugValues::DescribeUpvalues(const DebugFrame& frame, Json& list)
     lua_getinfo(frame.thread, "f", &info);
     lua_xmove(frame.thread, work, 1);
     const int function = lua_gettop(work);
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getupvalue(work, function, i);
-        if (!name)
-            break;
-        list.push_back(DescribeValue(*name ? name : Sprintf("[%d]", i)));
-    }
+    VisitUpvalues(work, function,
+                  [&](const char* name, int index)
+                  { list.push_back(DescribeValue(*name ? name : Sprintf("[%d]", index))); });
     lua_settop(work, function - 1);
 }
 
@@ -358,24 +376,10 @@ void ScriptDebugValues::PushScope(const DebugFrame& frame)
     lua_getinfo(frame.thread, "f", &info);
     lua_xmove(frame.thread, work, 1);
     const int function = lua_gettop(work);
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getupvalue(work, function, i);
-        if (!name)
-            break;
-        lua_setfield(work, scope, name);
-    }
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getlocal(frame.thread, &info, i);
-        if (!name)
-            break;
-        lua_xmove(frame.thread, work, 1);
-        if (IsTemporary(name))
-            lua_pop(work, 1);
-        else
-            lua_setfield(work, scope, name);
-    }
+    // Locals come last: they hide upvalues of the same name.
+    auto store = [&](const char* name, int) { lua_setfield(work, scope, name); };
+    VisitUpvalues(work, function, store);
+    VisitLocals(frame.thread, info, work, store);
     // Names neither local nor upvalue are the function's globals.
     lua_newtable(work);
     lua_getfenv(work, function);
@@ -394,15 +398,12 @@ void ScriptDebugValues::WriteBackScope(const DebugFrame& frame)
         return;
     // The last local of a name is the one the code sees.
     std::map<std::string, int> locals;
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getlocal(frame.thread, &info, i);
-        if (!name)
-            break;
-        lua_pop(frame.thread, 1);
-        if (!IsTemporary(name))
-            locals[name] = i;
-    }
+    VisitLocals(frame.thread, info, work,
+                [&](const char* name, int index)
+                {
+                    lua_pop(work, 1);
+                    locals[name] = index;
+                });
     for (const auto& [name, index] : locals)
     {
         lua_getfield(work, scope, name.c_str());
@@ -412,17 +413,15 @@ void ScriptDebugValues::WriteBackScope(const DebugFrame& frame)
     lua_getinfo(frame.thread, "f", &info);
     lua_xmove(frame.thread, work, 1);
     const int function = lua_gettop(work);
-    for (int i = 1;; ++i)
-    {
-        const char* name = lua_getupvalue(work, function, i);
-        if (!name)
-            break;
-        lua_pop(work, 1);
-        if (!*name || locals.count(name))
-            continue;
-        lua_getfield(work, scope, name);
-        lua_setupvalue(work, function, i);
-    }
+    VisitUpvalues(work, function,
+                  [&](const char* name, int index)
+                  {
+                      lua_pop(work, 1);
+                      if (!*name || locals.count(name))
+                          return;
+                      lua_getfield(work, scope, name);
+                      lua_setupvalue(work, function, index);
+                  });
     lua_settop(work, scope);
 }
 
