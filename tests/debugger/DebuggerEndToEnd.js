@@ -109,6 +109,9 @@ async function breakpointsAndStepping() {
         const ended = Promise.all([client.waitForEvent('terminated'), client.waitForEvent('exited')]);
         await client.continueRequest({ threadId: 1 });
         await waitForOutput(client, 'total 16\n');
+        // The profiler reports to the editor while it is connected.
+        await waitForOutput(client, 'Own Time');
+        assert.match(client.output, /Busy Main\.lua/);
         assert.strictEqual((await ended)[1].body.exitCode, 0);
     } finally {
         await client.stop();
@@ -167,6 +170,30 @@ async function stopOnScriptError() {
     }
 }
 
+async function breakpointInCoroutine() {
+    const { game, env } = copyGame('coroutine');
+    const module = path.join(game, 'Module.lua');
+    const client = await startClient();
+    try {
+        await client.hitBreakpoint({ game, env, port: 0 }, { path: module, line: 25 });
+        // The coroutine's frames, then those of the thread that resumed it.
+        const trace = await client.stackTraceRequest({ threadId: 1 });
+        const frames = trace.body.stackFrames.filter(frame => frame.source);
+        assert.deepStrictEqual(frames.map(frame => [path.basename(frame.source.path), frame.line]),
+            [['Module.lua', 25], ['Module.lua', 28], ['Main.lua', 8]]);
+        const scopes = await client.scopesRequest({ frameId: frames[0].id });
+        const locals = await variablesOf(client, scopes.body.scopes[0].variablesReference);
+        assert.strictEqual(locals.start.value, '41');
+        await Promise.all([client.nextRequest({ threadId: 1 }), expectStop(client, 'step', 26)]);
+        const terminated = client.waitForEvent('terminated');
+        await client.continueRequest({ threadId: 1 });
+        await waitForOutput(client, 'from the coroutine 42\n');
+        await terminated;
+    } finally {
+        await client.stop();
+    }
+}
+
 async function disconnectWhileStopped() {
     const { game, env } = copyGame('disconnect');
     const client = await startClient();
@@ -193,7 +220,7 @@ process.on('beforeExit', () => {
 
 (async () => {
     const only = process.env.DEBUGGER_TEST_ONLY;
-    for (const test of [breakpointsAndStepping, conditionalBreakpoint, stopOnScriptError, disconnectWhileStopped]) {
+    for (const test of [breakpointsAndStepping, conditionalBreakpoint, stopOnScriptError, breakpointInCoroutine, disconnectWhileStopped]) {
         if (only && test.name !== only)
             continue;
         await test();

@@ -1,10 +1,22 @@
 -- The game the debugger tests drive: a required module with locals worth
--- looking at, Print output, and (when asked) an error no script catches.
+-- looking at, a coroutine, Print output, the profiler's report, and (when
+-- asked) an error no script catches.
 local Module = require("Module")
 Print("hello from the game")
 local total = Module.Work(3)
 Print("total " .. total)
+Print("from the coroutine " .. Module.InCoroutine())
 if os.getenv("DEBUGGER_TEST_FAIL") == "1" then
     Module.Fail()
 end
+local function Busy()
+    local sum = 0
+    for i = 1, 100 do
+        sum = sum + i
+    end
+    return sum
+end
+profiler.start()
+Busy()
+profiler.dump()
 Print("game over")

@@ -20,4 +20,12 @@ function Module.Fail()
     error(reason)
 end
 
+function Module.InCoroutine()
+    local worker = coroutine.wrap(function(start)
+        local step = start + 1
+        coroutine.yield(step)
+    end)
+    return worker(41)
+end
+
 return Module
