@@ -4,12 +4,12 @@
 // expression, stepping in, out and over, Print output, a stop on a script
 // error, and the game ending normally.
 //
-// node DebuggerEndToEnd.js <velkdebug> <game folder> <work folder> <node_modules folder>
+// node DebuggerEndToEnd.js <velkdebug> <game folder> <work folder> <node_modules folder> <velkpack>
 const assert = require('assert');
 const fs = require('fs');
 const path = require('path');
 
-const [velkdebug, gameSource, work, modules] = process.argv.slice(2);
+const [velkdebug, gameSource, work, modules, velkpack] = process.argv.slice(2);
 let DebugClient;
 try {
     ({ DebugClient } = require(path.join(modules, '@vscode/debugadapter-testsupport')));
@@ -194,6 +194,58 @@ async function breakpointInCoroutine() {
     }
 }
 
+async function packedSource() {
+    // The module lives only in contents.dat: the editor gets its text from
+    // the game.
+    const { game, env } = copyGame('packed');
+    const packed = path.join(work, 'packed-contents');
+    fs.rmSync(packed, { recursive: true, force: true });
+    fs.mkdirSync(packed);
+    fs.renameSync(path.join(game, 'Module.lua'), path.join(packed, 'Module.lua'));
+    require('child_process').execFileSync(velkpack, ['create', path.join(game, 'contents.dat'), packed]);
+    env.DEBUGGER_TEST_FAIL = '1';
+    const client = await startClient();
+    try {
+        client.waitForEvent('initialized')
+            .then(() => client.setExceptionBreakpointsRequest({ filters: ['uncaught'] }))
+            .then(() => client.configurationDoneRequest());
+        await client.launch({ game, env, port: 0 });
+        await client.waitForEvent('stopped');
+        const trace = await client.stackTraceRequest({ threadId: 1 });
+        const frame = trace.body.stackFrames.find(frame => frame.source);
+        assert.strictEqual(frame.source.name, 'Module.lua');
+        assert.ok(!frame.source.path, 'a packed script has no file on disk');
+        const source = await client.sourceRequest({ source: frame.source, sourceReference: frame.source.sourceReference });
+        assert.strictEqual(source.body.content, fs.readFileSync(path.join(gameSource, 'Module.lua'), 'utf8'));
+        const exited = client.waitForEvent('exited');
+        await client.continueRequest({ threadId: 1 });
+        assert.strictEqual((await exited).body.exitCode, 1);
+    } finally {
+        await client.stop();
+    }
+}
+
+async function pauseARunningScript() {
+    const { game, env } = copyGame('pause');
+    env.DEBUGGER_TEST_SPIN = '1';
+    const client = await startClient();
+    try {
+        client.waitForEvent('initialized').then(() => client.configurationDoneRequest());
+        await client.launch({ game, env, port: 0 });
+        await waitForOutput(client, 'total 16\n');
+        await Promise.all([client.pauseRequest({ threadId: 1 }), expectStop(client, 'pause')]);
+        const frame = await topFrame(client);
+        assert.strictEqual(path.basename(frame.source.path), 'Main.lua');
+        // A global set from the paused frame ends the loop.
+        await client.evaluateRequest({ expression: 'spinning = false', frameId: frame.id });
+        const exited = client.waitForEvent('exited');
+        await client.continueRequest({ threadId: 1 });
+        assert.strictEqual((await exited).body.exitCode, 0);
+    } finally {
+        await client.stop();
+    }
+}
+
 async function disconnectWhileStopped() {
     const { game, env } = copyGame('disconnect');
     const client = await startClient();
@@ -220,7 +272,7 @@ process.on('beforeExit', () => {
 
 (async () => {
     const only = process.env.DEBUGGER_TEST_ONLY;
-    for (const test of [breakpointsAndStepping, conditionalBreakpoint, stopOnScriptError, breakpointInCoroutine, disconnectWhileStopped]) {
+    for (const test of [breakpointsAndStepping, conditionalBreakpoint, stopOnScriptError, breakpointInCoroutine, packedSource, pauseARunningScript, disconnectWhileStopped]) {
         if (only && test.name !== only)
             continue;
         await test();

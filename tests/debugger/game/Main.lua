@@ -1,11 +1,17 @@
 -- The game the debugger tests drive: a required module with locals worth
 -- looking at, a coroutine, Print output, the profiler's report, and (when
--- asked) an error no script catches.
+-- asked) a loop to pause or an error no script catches.
 local Module = require("Module")
 Print("hello from the game")
 local total = Module.Work(3)
 Print("total " .. total)
 Print("from the coroutine " .. Module.InCoroutine())
+if os.getenv("DEBUGGER_TEST_SPIN") == "1" then
+    -- Spins until the debugger, having paused it, sets this to false.
+    spinning = true
+    while spinning do
+    end
+end
 if os.getenv("DEBUGGER_TEST_FAIL") == "1" then
     Module.Fail()
 end
