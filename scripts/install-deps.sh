@@ -11,6 +11,7 @@ libsdl2-dev libx11-dev libepoxy-dev libpng-dev zlib1g-dev
 libtheora-dev libogg-dev libsndfile1-dev libsamplerate0-dev
 libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
+nlohmann-json3-dev nodejs
 xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
 python3 python3-pil sox libsox-fmt-all
@@ -25,6 +26,10 @@ for p in $PACKAGES; do
         *) missing="$missing $p" ;;
     esac
 done
+
+# The script debugger's end-to-end test runs a DAP client under Node.js;
+# NodeSource's nodejs brings npm with it, Debian's has it apart.
+command -v npm >/dev/null 2>&1 || missing="$missing npm"
 
 [ -z "$missing" ] && exit 0
 

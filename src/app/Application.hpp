@@ -129,6 +129,11 @@ public:
     // the process itself and no script hears the report.
     void OnException(const std::string& report);
 
+    // While a debugger holds the script still: the window's messages are
+    // taken so that it keeps answering; a close request waits until the
+    // script runs again.
+    virtual void PumpMessagesWhileStopped() {}
+
     // The operating-system cursor from a texture file (RGBA8) with its hot
     // spot; "" hides it (the engine draws its own cursors).
     virtual void SetSystemCursor(const std::string& textureFile, int x, int y) = 0;

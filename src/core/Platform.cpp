@@ -1,6 +1,7 @@
 #include "core/Platform.hpp"
 
 #include "core/Failure.hpp"
+#include "core/LoopbackConnection.hpp"
 #include "core/Thread.hpp"
 #include "core/ThreadSync.hpp"
 
@@ -155,6 +156,7 @@ void Install(const Functions& functions)
     take(installed.createFastMutex, functions.createFastMutex);
     take(installed.createCriticalSection, functions.createCriticalSection);
     take(installed.createThread, functions.createThread);
+    take(installed.connectLoopback, functions.connectLoopback);
 }
 
 void WriteDebugText(const char* text, size_t length)
@@ -251,6 +253,14 @@ std::unique_ptr<CriticalSection> CriticalSection::Create()
 std::unique_ptr<Detail::PlatformThread> Detail::PlatformThread::Create(Thread& owner)
 {
     return Required(installed.createThread, "a thread")(owner);
+}
+
+std::unique_ptr<LoopbackConnection> LoopbackConnection::Connect(uint16_t port,
+                                                                uint32_t timeoutMilliseconds)
+{
+    if (!installed.connectLoopback)
+        return nullptr;
+    return installed.connectLoopback(port, timeoutMilliseconds);
 }
 
 } // namespace Velk

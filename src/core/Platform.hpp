@@ -17,6 +17,7 @@
 namespace Velk
 {
 class CriticalSection;
+class LoopbackConnection;
 class Mutex;
 class Thread;
 namespace Detail
@@ -94,6 +95,9 @@ struct Functions
     std::unique_ptr<Mutex> (*createFastMutex)() = nullptr;
     std::unique_ptr<CriticalSection> (*createCriticalSection)() = nullptr;
     std::unique_ptr<Detail::PlatformThread> (*createThread)(Thread& owner) = nullptr;
+    // Behind LoopbackConnection::Connect.
+    std::unique_ptr<LoopbackConnection> (*connectLoopback)(uint16_t port,
+                                                           uint32_t timeoutMilliseconds) = nullptr;
 };
 
 // Called once at start-up, before any other thread exists.

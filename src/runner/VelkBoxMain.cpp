@@ -10,6 +10,7 @@
 #include "files/PathUtils.hpp"
 #include "objects/FileAttributes.hpp"
 #include "script/ScriptApi.hpp"
+#include "script/ScriptDebugger.hpp"
 #include "script/ScriptProfiler.hpp"
 #include "script/ScriptState.hpp"
 
@@ -27,9 +28,11 @@ namespace
 const char* const kMainScript = "Main.lua";
 const char* const kContentsFile = "contents.dat";
 
-void RunnerOutput(lua_State*, const char* text)
+// The profiler's report goes to the debugger when one is connected.
+void RunnerOutput(lua_State* state, const char* text)
 {
-    DebugPrint(text);
+    if (!SendScriptDebuggerOutput(state, text))
+        DebugPrint(text);
 }
 
 const char* TopErrorText(lua_State* state)
@@ -68,7 +71,7 @@ int VelkBoxMain(int, char**)
 
     if (LoadScript(state, kMainScript) != 0)
         VELK_PANIC(Sprintf("Failed to load script: %s", TopErrorText(state)));
-    if (lua_pcall(state, 0, LUA_MULTRET, 0) != 0)
+    if (ScriptDebuggerProtectedCall(state, 0, LUA_MULTRET) != 0)
         VELK_PANIC(Sprintf("Failed to run script: %s", TopErrorText(state)));
 
     // Scenes, cursors and the listener may hold script values: they go while

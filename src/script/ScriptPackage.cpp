@@ -4,6 +4,7 @@
 #include "core/StringUtils.hpp"
 #include "files/BundleSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "script/ScriptDebugger.hpp"
 #include "script/ScriptState.hpp"
 
 #include <lua.hpp>
@@ -120,6 +121,7 @@ int Print(lua_State* state)
         if (const char* converted = lua_tostring(state, -1))
             text = converted;
     }
+    SendScriptDebuggerOutput(state, (text + "\n").c_str());
     text += "\n";
     DebugPrint(text);
     return 0;

@@ -2,6 +2,7 @@
 
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
+#include "script/ScriptHooks.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -44,45 +45,9 @@ struct Profiler
     // Frame 0 is the base; the vector keeps its storage, so frames are reused.
     std::vector<Frame> frames;
     size_t depth = 0; // frames in use above the base
-    // The thread the hook ran on last, already in the table of threads seen.
-    lua_State* lastThread = nullptr;
 };
 
 const char* const kProfilerKey = "velk.profiler";
-// Every thread (coroutine) the hook ran on while the profiler ran, weakly
-// held: a coroutine made meanwhile inherits the hook, and stopping removes it
-// from each of them.
-const char* const kThreadsKey = "velk.profiler.threads";
-
-void RememberThread(lua_State* state, Profiler& profiler)
-{
-    if (state == profiler.lastThread)
-        return;
-    profiler.lastThread = state;
-    lua_getfield(state, LUA_REGISTRYINDEX, kThreadsKey);
-    lua_pushthread(state);
-    lua_pushboolean(state, 1);
-    lua_rawset(state, -3);
-    lua_pop(state, 1);
-}
-
-void UnhookThreads(lua_State* state, Profiler& profiler)
-{
-    lua_getfield(state, LUA_REGISTRYINDEX, kThreadsKey);
-    lua_pushnil(state);
-    while (lua_next(state, -2) != 0)
-    {
-        lua_pop(state, 1);
-        if (lua_State* thread = lua_tothread(state, -1))
-            lua_sethook(thread, nullptr, 0, 0);
-        // Removing the current key is allowed while traversing.
-        lua_pushvalue(state, -1);
-        lua_pushnil(state);
-        lua_rawset(state, -4);
-    }
-    lua_pop(state, 1);
-    profiler.lastThread = nullptr;
-}
 
 Profiler& GetProfiler(lua_State* state)
 {
@@ -170,10 +135,9 @@ void Hook(lua_State* state, lua_Debug* info)
     // A thread that kept the hook past a stop drops it.
     if (profiler.nesting == 0 || profiler.frames.empty())
     {
-        lua_sethook(state, nullptr, 0, 0);
+        ApplyScriptHooks(state);
         return;
     }
-    RememberThread(state, profiler);
     switch (info->event)
     {
     case LUA_HOOKCALL:
@@ -194,12 +158,13 @@ int Start(lua_State* state)
     Profiler& profiler = GetProfiler(state);
     if (profiler.nesting++ > 0)
         return 0;
-    lua_sethook(state, &Hook, LUA_MASKCALL | LUA_MASKRET, 0);
     profiler.frames.assign(1, Frame{0, -1, nullptr});
     profiler.depth = 0;
     profiler.expectingReturn = true;
     profiler.startTicks = static_cast<int64_t>(Platform::GetPerformanceCounter());
-    RememberThread(state, profiler);
+    // Coroutines made meanwhile inherit the hook; stopping removes it from
+    // every thread it ran on.
+    SetScriptHook(state, SCRIPT_HOOK_PROFILER, &Hook, LUA_MASKCALL | LUA_MASKRET);
     return 0;
 }
 
@@ -215,8 +180,7 @@ void StopOnce(lua_State* state, Profiler& profiler)
     while (profiler.depth > 0)
         Leave(state, profiler);
     profiler.frames.clear();
-    lua_sethook(state, nullptr, 0, 0);
-    UnhookThreads(state, profiler);
+    SetScriptHook(state, SCRIPT_HOOK_PROFILER, nullptr, 0);
 }
 
 int Stop(lua_State* state)
@@ -300,13 +264,6 @@ void OpenScriptProfiler(lua_State* state, ScriptOutputFunction output)
     lua_setfield(state, -2, "__gc");
     lua_setmetatable(state, -2);
     lua_setfield(state, LUA_REGISTRYINDEX, kProfilerKey);
-
-    lua_newtable(state);
-    lua_newtable(state);
-    lua_pushstring(state, "k");
-    lua_setfield(state, -2, "__mode");
-    lua_setmetatable(state, -2);
-    lua_setfield(state, LUA_REGISTRYINDEX, kThreadsKey);
 
     lua_getfield(state, LUA_REGISTRYINDEX, "prof_table");
     if (lua_isnil(state, -1))

@@ -7,6 +7,7 @@
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "script/ScriptDebugger.hpp"
 #include "script/ScriptPackage.hpp"
 
 #include <lua.hpp>
@@ -79,6 +80,8 @@ lua_State* CreateScriptState(bool debugging)
     lua_atpanic(state, debugging ? &PanicWithMessageBox : &PanicToDebugOutput);
     luaL_openlibs(state);
     OpenScriptPackage(state);
+    if (debugging)
+        AttachScriptDebugger(state);
     return state;
 }
 
@@ -91,6 +94,7 @@ void CloseScriptState(lua_State* state)
         lua_call(state, 0, 0);
     else
         lua_pop(state, 1);
+    DetachScriptDebugger(state);
     lua_close(state);
 }
 

@@ -13,11 +13,13 @@ namespace Velk
 constexpr int SCRIPT_FILE_ERROR = 6;
 
 // With `debugging` (the runner's case) an error outside any protected call
-// shows the "Lua error has occurred" box and ends the process with code 1;
-// without it the error is written as a debug error and Lua ends the process.
+// shows the "Lua error has occurred" box and ends the process with code 1,
+// and the debugger context is attached (ScriptDebugger.hpp); without it the
+// error is written as a debug error and Lua ends the process.
 lua_State* CreateScriptState(bool debugging);
 
-// Calls the global "Cleanup" when it is set (unprotected), then closes the state.
+// Calls the global "Cleanup" when it is set (unprotected), lets the debugger
+// go, then closes the state.
 void CloseScriptState(lua_State* state);
 
 // Loads a script file from the bundle system as a function on the stack top.

@@ -11,6 +11,7 @@
 #include "platform/posix/CriticalSection.hpp"
 #include "platform/posix/FastMutex.hpp"
 #include "platform/posix/FileSystem.hpp"
+#include "platform/posix/LoopbackConnection.hpp"
 #include "platform/posix/Mutex.hpp"
 #include "platform/posix/ProfileSystem.hpp"
 #include "platform/posix/Thread.hpp"
@@ -208,6 +209,7 @@ void InstallPlatform()
     { return std::make_unique<CriticalSection>(); };
     functions.createThread = [](Velk::Thread& owner) -> std::unique_ptr<Detail::PlatformThread>
     { return std::make_unique<Thread>(owner); };
+    functions.connectLoopback = &LoopbackConnection::Connect;
     Platform::Install(functions);
 
     PlatformSingleton<Velk::FileSystem>::Install<FileSystem>();

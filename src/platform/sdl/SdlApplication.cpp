@@ -37,6 +37,11 @@ int Application::MainLoop()
     while (!IsTerminating())
     {
         RaiseForeignReport();
+        if (closeHeld)
+        {
+            closeHeld = false;
+            OnCloseRequest();
+        }
         switch (PumpMessage(*this))
         {
         case PUMP_QUIT:
@@ -125,6 +130,37 @@ void Application::SetSystemCursor(const std::string& textureFile, int x, int y)
     currentCursor = cursor;
     if (cursor)
         SDL_SetCursor(cursor);
+}
+
+void Application::PumpMessagesWhileStopped()
+{
+    // Every message goes where it always goes, except the close request:
+    // the script that decides about it is the one standing still.
+    struct HoldingClose : WindowMessagePolicy
+    {
+        Application& application;
+        explicit HoldingClose(Application& application) : application(application) {}
+        bool HandleWindowMessage(const WindowMessage& message) override
+        {
+            if (message.type != WINDOW_MESSAGE_CLOSE)
+                return application.HandleWindowMessage(message);
+            application.closeHeld = true;
+            return true;
+        }
+    } policy(*this);
+    for (;;)
+    {
+        switch (PumpMessage(policy))
+        {
+        case PUMP_EMPTY:
+            return;
+        case PUMP_QUIT:
+            Terminate();
+            break;
+        case PUMP_DISPATCHED:
+            break;
+        }
+    }
 }
 
 bool Application::HandleWindowMessage(const WindowMessage& message)

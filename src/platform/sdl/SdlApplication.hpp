@@ -25,6 +25,7 @@ public:
     IntVector2 GetDesktopSize() override;
     void SetSystemCursor(const std::string& textureFile, int x, int y) override;
     bool HandleWindowMessage(const WindowMessage& message) override;
+    void PumpMessagesWhileStopped() override;
 
     // The cursor the window shows now (null for SDL's default).
     SDL_Cursor* GetCurrentSystemCursor() const { return currentCursor; }
@@ -39,6 +40,9 @@ private:
     std::map<std::string, SDL_Cursor*> cursorCache;
     SDL_Cursor* blankCursor = nullptr;
     SDL_Cursor* currentCursor = nullptr;
+    // A close asked for while a debugger held the script still, heard when
+    // the main loop runs again.
+    bool closeHeld = false;
 };
 
 } // namespace Velk::Sdl
