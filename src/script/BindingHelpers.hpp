@@ -56,6 +56,18 @@ void DeleteScriptValue(lua_State* state, T* value)
     delete value;
 }
 
+// The object a hand-written property getter reads (the first argument), as
+// tolua_tousertype gives it (the packages that box engine objects read it
+// with ToBoundValue); no object is the Lua error tolua++'s own getters raise.
+template <class T>
+T* BoundSelf(lua_State* state)
+{
+    void* self = tolua_tousertype(state, 1, 0);
+    if (!self)
+        tolua_error(state, "invalid 'self' in accessing a property", nullptr);
+    return static_cast<T*>(self);
+}
+
 // Lua strings are byte strings: these carry every byte, NULs included.
 void PushByteString(lua_State* state, const std::string& text);
 std::string ToByteString(lua_State* state, int index, const char* fallback);

@@ -91,7 +91,10 @@ function Members(scope)
     local class = resolve(scope)
     local names = {}
     for key, value in pairs(class) do
-        if type(key) == "string" and type(value) == "function" and not string.match(key, "^__") then
+        -- Not the metamethods and ".collector": tolua++'s own, run by the
+        -- collector on a box it has checked.
+        if type(key) == "string" and type(value) == "function" and not string.match(key, "^__")
+            and key ~= ".collector" then
             names[#names + 1] = key
         end
     end
