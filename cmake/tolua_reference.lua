@@ -119,6 +119,15 @@ local function items(container)
     return list
 end
 
+-- Appends the script names of an enumeration's constants.
+local function addEnumerated(constants, enumeration)
+    for i = 1, #enumeration.lnames do
+        if enumeration.lnames[i] ~= "" then
+            constants[#constants + 1] = enumeration.lnames[i]
+        end
+    end
+end
+
 -- "int index = 0", with output arguments marked.
 local function argumentText(declaration)
     if (declaration.type == "void" and declaration.name == "") or declaration.type == "lua_State" then
@@ -207,11 +216,7 @@ local function writeClass(class, prefix, scopeKey)
         elseif isA(item, classVariable) then
             properties[#properties + 1] = item
         elseif isA(item, classEnumerate) then
-            for i = 1, #item.lnames do
-                if item.lnames[i] ~= "" then
-                    constants[#constants + 1] = item.lnames[i]
-                end
-            end
+            addEnumerated(constants, item)
         end
     end
     local creation = {}
@@ -264,11 +269,7 @@ local function writeNamespace(container, prefix, scopeKey)
         elseif isA(item, classDefine) then
             constants[#constants + 1] = item.lname
         elseif isA(item, classEnumerate) then
-            for i = 1, #item.lnames do
-                if item.lnames[i] ~= "" then
-                    constants[#constants + 1] = item.lnames[i]
-                end
-            end
+            addEnumerated(constants, item)
         elseif isA(item, classNamespace) then
             namespaces[#namespaces + 1] = item
         end

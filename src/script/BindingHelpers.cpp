@@ -1,6 +1,7 @@
 #include "script/BindingHelpers.hpp"
 
 #include "core/Failure.hpp"
+#include "script/ScriptBoxing.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -133,15 +134,7 @@ void ForgetScriptValue(lua_State* state, void* value)
             ForgetCachedBox(state, LUA_REGISTRYINDEX, value);
         }
     }
-    lua_pushstring(state, "tolua_gc");
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    if (lua_istable(state, -1))
-    {
-        lua_pushlightuserdata(state, value);
-        lua_pushnil(state);
-        lua_rawset(state, -3);
-    }
-    lua_pop(state, 1);
+    ForgetCollectorRecord(state, value);
 }
 
 void PushByteString(lua_State* state, const std::string& text)

@@ -76,6 +76,26 @@ function BoundNames()
     return table.concat(lines, "\n")
 end
 
+-- The overloaded names of the API list with their number of forms, one
+-- "scope name forms" a line ("Velk.Aabb2 IncludePoint 2", "Velk Rand 2").
+function ListedForms(path)
+    local api = dofile(path)
+    local lines = {}
+    local function add(scope, entries)
+        for _, entry in ipairs(entries or {}) do
+            local name, forms = string.match(entry, "^([^:]+):(%d+)$")
+            if name then
+                lines[#lines + 1] = scope .. " " .. name .. " " .. forms
+            end
+        end
+    end
+    for _, class in ipairs(api.classes) do
+        add("Velk." .. class[1], class.ops)
+    end
+    add("Velk", api.functions)
+    return table.concat(lines, "\n")
+end
+
 -- The table a scope names: "Velk", "Velk.iPhone", "Velk.Actor", ...
 local function resolve(scope)
     local value = _G

@@ -202,4 +202,38 @@ TEST_F(ScriptMisuse, EveryBoundNameIsInTheReference)
     EXPECT_GT(checked, 500);
 }
 
+// Every form of an overloaded name of the API list is in the reference:
+// its section has a line for each.
+TEST_F(ScriptMisuse, EveryListedFormIsInTheReference)
+{
+    std::ifstream in(VELK_API_REFERENCE);
+    ASSERT_TRUE(in) << VELK_API_REFERENCE;
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    lua_State* lister = NewState();
+    std::istringstream forms(MisuseText(lister, "ListedForms", VELK_API_NAMES));
+    lua_close(lister);
+    int checked = 0;
+    for (std::string scope, name, count; forms >> scope >> name >> count; ++checked)
+    {
+        // A class's forms are in its section, the functions' under Velk.
+        const bool function = scope == "Velk";
+        const std::string heading = "### " + scope;
+        const std::string call =
+            function ? "`Velk." + name + "(" : (name[0] == '.' ? "`" : ":") + name + "(";
+        int found = 0;
+        bool inside = function;
+        for (const std::string& line : lines)
+        {
+            if (!function && line.rfind("### ", 0) == 0)
+                inside = line == heading;
+            if (inside && line.find(call) != std::string::npos)
+                ++found;
+        }
+        EXPECT_EQ(found, std::stoi(count)) << scope << " " << name;
+    }
+    EXPECT_GT(checked, 20);
+}
+
 } // namespace

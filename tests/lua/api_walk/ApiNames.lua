@@ -1,9 +1,9 @@
--- Every name of the engine's script API, as the engine's documentation lists
--- it: the classes of the Velk table with their bases, creation forms,
--- operations (":2" counts the forms of an overloaded one), properties
--- (":ro" marks a read-only one) and class constants; the script-extensible
--- wrappers with their overridable operations; the free functions; the
--- constant families with their values; the globals of the script runtime.
+-- Every name of the engine's script API that games rely on: the classes of
+-- the Velk table with their bases, creation forms, operations (":2" counts
+-- the forms of an overloaded one), properties (":ro" marks a read-only one)
+-- and class constants; the script-extensible wrappers with their
+-- overridable operations; the free functions; the constant families with
+-- their values; the globals of the script runtime.
 --
 -- Creation: "new" is new, new_local and calling the class table; "delete"
 -- adds delete on an object; nil is none of them.
@@ -79,8 +79,7 @@ local classes = {
     { "Image", base = "Graphic", create = "delete", props = { "texturePath", "texCoordForMins", "texCoordForMaxs" } },
     { "NineGrid", base = "Graphic", create = "delete",
       props = { "texturePath", "leftOffset", "rightOffset", "topOffset", "bottomOffset" } },
-    -- The documentation's table gives Graphic; a gear is an actor in the
-    -- object model (it has no rectangle of its own), and scripts see that.
+    -- A gear is an actor, not a graphic: it has no rectangle of its own.
     { "Gear", base = "Actor", create = "delete", props = { "widgetName", "splineName", "splineOffset" } },
     { "DistortionMesh", base = "Graphic", create = "delete", props = { "numRows", "numCols", "texturePath" } },
     { "PointObject", base = "Actor", create = "delete", ops = { "CalcPositionInContainer" },
