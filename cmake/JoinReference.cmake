@@ -26,7 +26,7 @@ How the bindings behave everywhere:
 - `.geti`/`.seti` (`list[i]`, `list[i] = v`) index from 0 to size - 1;
   another index is a Lua error.
 - `.add`, `.sub`, `.mul`, `.div`, `.eq` are the operators `+`, `-`, `*`,
-  `/`, `==` of the value types.
+  `/`, `==` of the value types (unary minus is `v[".sub"](v)`).
 - An operation listed more than once takes either form.
 - A `string&` argument comes back too: the results are followed by the final
   value of each such argument (`local text, key = Velk.Localize("$KEY")`).

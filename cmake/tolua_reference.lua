@@ -96,6 +96,7 @@ end
 local function shortType(text)
     text = string.gsub(text, "Velk::", "")
     text = string.gsub(text, "std::string", "string")
+    text = string.gsub(text, "lua_Object", "value")
     text = string.gsub(text, "%s+", " ")
     text = string.gsub(text, " ([%*&])", "%1")
     return trim(text)
@@ -128,9 +129,10 @@ local function addEnumerated(constants, enumeration)
     end
 end
 
--- "int index = 0", with output arguments marked.
+-- An argument as the reference shows it ("int index = 0"); nil for the
+-- ones scripts do not pass (the state).
 local function argumentText(declaration)
-    if (declaration.type == "void" and declaration.name == "") or declaration.type == "lua_State" then
+    if (declaration.type == "void" and declaration.name == "") or string.find(declaration.type, "^lua_State") then
         return nil
     end
     local text = shortType(declaration.mod .. " " .. declaration.type .. " " .. declaration.ptr)
