@@ -6,6 +6,8 @@ find_path(TOLUA_INCLUDE_DIR tolua++.h REQUIRED)
 find_library(TOLUA_LIBRARY NAMES tolua++5.1 REQUIRED)
 
 set(VELK_TOLUA_HOOKS ${CMAKE_CURRENT_LIST_DIR}/tolua_hooks.lua)
+set(VELK_TOLUA_REFERENCE ${CMAKE_CURRENT_LIST_DIR}/tolua_reference.lua)
+set(VELK_REFERENCE_JOIN ${CMAKE_CURRENT_LIST_DIR}/JoinReference.cmake)
 
 add_library(tolua STATIC IMPORTED GLOBAL)
 set_target_properties(tolua PROPERTIES
@@ -36,4 +38,32 @@ function(velk_add_bindings target name pkg)
     set_source_files_properties(${out_cpp} PROPERTIES COMPILE_OPTIONS
         "-Wno-unused-parameter;-Wno-unused-variable;-Wno-unused-but-set-variable;-Wno-write-strings;-Wno-cast-function-type")
     target_include_directories(${target} PRIVATE ${out_dir})
+
+    # The package's part of the game developer's reference, parsed by the
+    # same generator.
+    set(out_md ${out_dir}/${name}.md)
+    file(RELATIVE_PATH source ${PROJECT_SOURCE_DIR} ${pkg_abs})
+    add_custom_command(
+        OUTPUT ${out_md}
+        COMMAND ${CMAKE_COMMAND} -E make_directory ${out_dir}
+        COMMAND ${TOLUA_EXECUTABLE} -L ${VELK_TOLUA_REFERENCE} -E out=${out_md} -E source=${source} ${pkg_abs}
+        WORKING_DIRECTORY ${pkg_dir}
+        DEPENDS ${pkg_abs} ${ARG_DEPENDS} ${VELK_TOLUA_REFERENCE}
+        COMMENT "Writing the script reference of ${name}"
+        VERBATIM)
+    set_property(GLOBAL APPEND PROPERTY VELK_REFERENCE_PARTS ${out_md})
+endfunction()
+
+# velk_add_api_reference(<output.md>)
+# Joins the reference parts of every package bound so far, in binding order,
+# into one document, written on every build (target lua_api_reference).
+function(velk_add_api_reference output)
+    get_property(parts GLOBAL PROPERTY VELK_REFERENCE_PARTS)
+    add_custom_command(
+        OUTPUT ${output}
+        COMMAND ${CMAKE_COMMAND} "-DPARTS=${parts}" -DOUTPUT=${output} -P ${VELK_REFERENCE_JOIN}
+        DEPENDS ${parts} ${VELK_REFERENCE_JOIN}
+        COMMENT "Joining the script reference"
+        VERBATIM)
+    add_custom_target(lua_api_reference ALL DEPENDS ${output})
 endfunction()

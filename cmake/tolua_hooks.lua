@@ -8,6 +8,25 @@ function get_property_methods_hook(ptype, name)
     end
 end
 
+-- Operations that take an index into their object's list check it before
+-- the engine sees it: an index outside the list is a Lua error naming the
+-- operation, not the engine's assertion (or, for a plain vector, memory
+-- past its end). The number is how far past the last item the index may go
+-- (Insert may append).
+local indexed = {
+    ["operator[]"] = 0, ["operator&[]"] = 0, GetItem = 0, SetItem = 0, Extract = 0, Remove = 0,
+    Insert = 1, RemoveKey = 0, GetFrameNumber = 0, GetAttributes = 0,
+}
+
+function pre_call_hook(f)
+    local slack = indexed[f.name]
+    local first = f.args and f.args[1]
+    if slack and f:inclass() and first and first.name == "index" and first.type == "int" then
+        output('  Velk::CheckScriptIndex(tolua_S, "' .. f.lname .. '", index, Velk::ScriptIndexCount(*self) + '
+            .. slack .. ');')
+    end
+end
+
 -- The generated code is collected and adjusted before it is written:
 -- * strings cross the bindings with their full length both ways (Lua strings
 --   are byte strings and may hold NUL bytes);

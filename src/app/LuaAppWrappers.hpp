@@ -45,6 +45,18 @@ public:
         lua_call(state, 2, 0);
     }
 
+    // The listener's own behaviour, for an override that wants it too.
+    void ApplicationListener__OnUpdate(int timeDelta) { ApplicationListener::OnUpdate(timeDelta); }
+    void ApplicationListener__OnClose() { ApplicationListener::OnClose(); }
+    void ApplicationListener__OnInputDeviceListChange()
+    {
+        ApplicationListener::OnInputDeviceListChange();
+    }
+    void ApplicationListener__OnException(std::string report)
+    {
+        ApplicationListener::OnException(report);
+    }
+
 private:
     void CallWithoutArguments(const char* operation)
     {

@@ -62,6 +62,7 @@ void ClassInfo::SetMetadata(const std::string& text)
 
 void ClassInfo::RegisterProperty(PropertyInfo* property)
 {
+    VELK_ASSERT_MSG(property, "Velk::ClassInfo.RegisterProperty(): property is NULL");
     VELK_ASSERT_MSG(IsArchiveName(property->GetName()),
                     "Velk::ClassInfo.RegisterProperty(): \"" + property->GetName() +
                         "\" is not a field name (letters, digits and \".\") in " + className);
@@ -73,6 +74,7 @@ void ClassInfo::RegisterProperty(PropertyInfo* property)
 
 void ClassInfo::RegisterCollection(CollectionInfo* collection)
 {
+    VELK_ASSERT_MSG(collection, "Velk::ClassInfo.RegisterCollection(): collection is NULL");
     VELK_ASSERT_MSG(IsArchiveName(collection->GetName()),
                     "Velk::ClassInfo.RegisterCollection(): \"" + collection->GetName() +
                         "\" is not a field name (letters, digits and \".\") in " + className);

@@ -19,6 +19,7 @@
 #include "objects/ClassRegistry.hpp"
 #include "objects/ObjectCollectionInfo.hpp"
 #include "objects/ScriptPropertyInfo.hpp"
+#include "script/BindingHelpers.hpp"
 #include "script/ScriptBoxing.hpp"
 
 #include <cstring>
@@ -308,7 +309,7 @@ void DeleteBoundValue(lua_State* state, T* value)
         if (value && value->IsOwned())
             luaL_error(state, "%s.delete(): the object belongs to a collection",
                        value->GetClassName().c_str());
-    delete value;
+    DeleteScriptValue(state, value);
 }
 
 // Replaces tolua_pushusertype in the generated bindings (see Objects.pkg).

@@ -1,7 +1,9 @@
 #include "script/BindingHelpers.hpp"
 
 #include "core/Failure.hpp"
+#include "script/ScriptBoxing.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -61,7 +63,79 @@ void PushSubtable(lua_State* state, const char* key)
     }
 }
 
+// The setter of a read-only property: assigning it is an error rather than
+// a field quietly stored beside the property (which tolua++ would do).
+int RefuseAssignment(lua_State* state)
+{
+    return luaL_error(state, "property '%s' is read only",
+                      lua_tostring(state, lua_upvalueindex(1)));
+}
+
+// Removes the box of the address from the "tolua_ubox" cache of the table at
+// `table` (a class metatable or the registry) when it is the box at index 1.
+void ForgetCachedBox(lua_State* state, int table, void* value)
+{
+    lua_pushstring(state, "tolua_ubox");
+    lua_rawget(state, table);
+    if (lua_istable(state, -1))
+    {
+        lua_pushlightuserdata(state, value);
+        lua_rawget(state, -2);
+        const bool same = lua_rawequal(state, -1, 1) != 0;
+        lua_pop(state, 1);
+        if (same)
+        {
+            lua_pushlightuserdata(state, value);
+            lua_pushnil(state);
+            lua_rawset(state, -3);
+        }
+    }
+    lua_pop(state, 1);
+}
+
 } // namespace
+
+void CheckScriptIndex(lua_State* state, const char* operation, int index, int count)
+{
+    if (index >= 0 && index < count)
+        return;
+    if (count <= 0)
+        luaL_error(state, "%s: index %d is out of range (the list is empty)", operation, index);
+    luaL_error(state, "%s: index %d is out of range (0 to %d)", operation, index, count - 1);
+}
+
+double ScriptMod(lua_State* state, double a, double b)
+{
+    // Computed on the truncated values as doubles, so that no quotient
+    // overflows an int (the smallest int by -1 would stop the process).
+    const double divisor = std::trunc(b);
+    if (divisor == 0)
+        luaL_error(state, "Mod: division by zero");
+    return std::fmod(std::trunc(a), divisor);
+}
+
+void ForgetScriptValue(lua_State* state, void* value)
+{
+    if (!value)
+        return;
+    if (lua_type(state, 1) == LUA_TUSERDATA)
+    {
+        auto** box = static_cast<void**>(lua_touserdata(state, 1));
+        if (*box == value)
+        {
+            *box = nullptr;
+            // tolua++ hands out the cached box of an address again: a value
+            // made later at the same address must get a box of its own.
+            if (lua_getmetatable(state, 1))
+            {
+                ForgetCachedBox(state, lua_gettop(state), value);
+                lua_pop(state, 1);
+            }
+            ForgetCachedBox(state, LUA_REGISTRYINDEX, value);
+        }
+    }
+    ForgetCollectorRecord(state, value);
+}
 
 void PushByteString(lua_State* state, const std::string& text)
 {
@@ -95,12 +169,17 @@ void RegisterGuardedVariable(lua_State* state, const char* name, lua_CFunction g
     PushSubtable(state, ".get");
     SetGuarded(state, name, get);
     lua_pop(state, 1);
+    PushSubtable(state, ".set");
     if (set)
-    {
-        PushSubtable(state, ".set");
         SetGuarded(state, name, set);
-        lua_pop(state, 1);
+    else
+    {
+        lua_pushstring(state, name);
+        lua_pushstring(state, name);
+        lua_pushcclosure(state, &RefuseAssignment, 1);
+        lua_rawset(state, -3);
     }
+    lua_pop(state, 1);
 }
 
 } // namespace Velk

@@ -68,20 +68,6 @@ int ForgetBoxingState(lua_State* state)
     return 0;
 }
 
-// Drops the script collector's record of the object: Lua no longer owns it.
-void ForgetCollectorRecord(lua_State* state, void* pointer)
-{
-    lua_pushstring(state, "tolua_gc");
-    lua_rawget(state, LUA_REGISTRYINDEX);
-    if (lua_istable(state, -1))
-    {
-        lua_pushlightuserdata(state, pointer);
-        lua_pushnil(state);
-        lua_rawset(state, -3);
-    }
-    lua_pop(state, 1);
-}
-
 // Cuts the object's box in the cache on the stack top loose from the address.
 void CutBoxLoose(lua_State* state, void* pointer, uint32_t serial)
 {
@@ -260,6 +246,19 @@ void* ToBoundValue(lua_State* state, int index, void* defaultValue)
         return box->pointer;
     }
     return tolua_tousertype(state, index, defaultValue);
+}
+
+void ForgetCollectorRecord(lua_State* state, void* pointer)
+{
+    lua_pushstring(state, "tolua_gc");
+    lua_rawget(state, LUA_REGISTRYINDEX);
+    if (lua_istable(state, -1))
+    {
+        lua_pushlightuserdata(state, pointer);
+        lua_pushnil(state);
+        lua_rawset(state, -3);
+    }
+    lua_pop(state, 1);
 }
 
 ScriptInstance::~ScriptInstance()

@@ -57,6 +57,10 @@ void LuaPushObject(lua_State* state, Object* object, const char* declaredTypeNam
 // engine object is the Lua error "object was deleted".
 void* ToBoundValue(lua_State* state, int index, void* defaultValue);
 
+// Drops the script collector's record of the value at the address: Lua no
+// longer owns it, and its collection frees nothing.
+void ForgetCollectorRecord(lua_State* state, void* pointer);
+
 // The Lua value (normally a table, or the object's own box with a peer
 // table) that a Lua__ wrapper object is bound to by `tolua__set_instance`.
 // The value is kept in the registry table "toluabase" and released when the
