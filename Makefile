@@ -14,7 +14,7 @@ TSAN_DIR      ?= build-tsan
 TSAN_PROGRAMS ?= core_tests image_tests sound_tests
 TSAN_TESTS    ?= Thread|Lock|Mutex|TLSManager|CpuMonitor|Preload|Sound|Mixer|Audio|Stream
 
-.PHONY: build deps configure test test-tsan demo format clean
+.PHONY: build deps configure test test-tsan demo guide-screenshots format clean
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -47,6 +47,18 @@ test-tsan: deps
 demo: deps
 	@$(MAKE) --no-print-directory build
 	./scripts/run-demo.sh $(BUILD_DIR)/bin/VelkBox examples/demo
+
+# The pictures of docs/guide.md: the guide's step tests play every step
+# under Xvfb and keep its last frame; this copies those frames into
+# docs/guide/shots/.
+guide-screenshots: deps
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^guide\.step'
+	@mkdir -p docs/guide/shots
+	@for shot in $(BUILD_DIR)/tests/guide/work/step*/shot.png; do \
+		step=$$(basename $$(dirname $$shot)); \
+		cp $$shot docs/guide/shots/$$step.png && echo "docs/guide/shots/$$step.png"; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')
