@@ -47,8 +47,10 @@ tolua.setpeer(menu, {
         end
     end,
     OnSliderChange = function(self, slider)
-        local level = math.floor(55 + 2 * slider.value)   -- 55 .. 255
-        sky.color = Velk.Color(255, level, level, level)
+        -- An image's own colour counts twice (see the reference), so the
+        -- darkest level, 120, leaves the sky a fifth as bright.
+        local level = math.floor(120 + 1.35 * slider.value)   -- 120 .. 255
+        sky.color = Velk.Color(255, level, level, level)        -- alpha, red, green, blue
     end,
 })
 Velk.LoadSceneFromFile(menu, "scenes/Menu.scene")

@@ -29,7 +29,7 @@ app.rootScene.actors:Add(garden)
 garden:PlayAnimation("twinkle")
 local sky = garden:FindChild("sky")
 local function SetBrightness(value)
-    local level = math.floor(55 + 2 * value)               -- 55 .. 255
+    local level = math.floor(120 + 1.35 * value)           -- 120 .. 255
     sky.color = Velk.Color(255, level, level, level)
     progress.values.Brightness = value
 end

@@ -1,0 +1,58 @@
+#!/bin/sh
+# Plays the guide's finished game (step 8) through real X events: clicks
+# "Make a wish" twice, waits until the profile holds both wishes, drags the
+# slider's knob to the left end of its rail (the darkest sky) and ends the
+# game as a window manager would (SIGTERM, which SDL turns into a close),
+# then starts it again for a few frames and saves its last frame as
+# shot.png: that second start must find the two wishes (it prints "Welcome
+# back" and "Saved 2 wishes ...") and the dark sky.
+#   sh PlayStarGarden.sh GAME_DIR      (VelkBox and xdotool on the PATH)
+set -eu
+game=$1
+profile="$XDG_DATA_HOME/Velk Guide/Star Garden/Profile_1.00.dat"
+
+VelkBox --frames 1000000 "$game" &
+pid=$!
+stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
+trap stop EXIT
+
+# Waits up to 30 seconds for a command to succeed.
+await() {
+    tries=300
+    until "$@" >/dev/null 2>&1; do
+        tries=$((tries - 1))
+        if [ $tries -eq 0 ]; then
+            echo "PlayStarGarden: gave up waiting for: $*" >&2
+            exit 1
+        fi
+        sleep 0.1
+    done
+}
+await xdotool search --name '^Star Garden$'
+window=$(xdotool search --name '^Star Garden$' | head -n 1)
+sleep 1
+
+# The button's middle is at (400, 370) of the 800 x 600 window; the
+# pointer rests on it a moment (it takes the focus) before each click.
+xdotool mousemove --window "$window" 400 370
+sleep 0.5
+xdotool click 1
+await grep -a 'Wishes 1' "$profile"
+xdotool click 1
+await grep -a 'Wishes 2' "$profile"
+
+# The knob stands at the rail's right end, (500, 430).
+xdotool mousemove --window "$window" 500 430
+sleep 0.5
+xdotool mousedown 1
+for x in 450 400 350 300 290; do
+    xdotool mousemove --window "$window" $x 430
+    sleep 0.2
+done
+xdotool mouseup 1
+sleep 0.5
+stop
+trap - EXIT
+grep -a 'Brightness 0.00000' "$profile"
+
+VelkBox --frames 10 --screenshot shot.png "$game"
