@@ -14,6 +14,7 @@ libgtest-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
 love
+python3
 "
 
 missing=""
