@@ -16,30 +16,45 @@ pid=$!
 stop() { kill "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; }
 trap stop EXIT
 
-# Waits up to 30 seconds for a command to succeed.
-await() {
-    tries=300
+# Tries a command for up to N tenths of a second; true when it succeeded.
+within() {
+    tries=$1
+    shift
     until "$@" >/dev/null 2>&1; do
         tries=$((tries - 1))
-        if [ $tries -eq 0 ]; then
-            echo "PlayStarGarden: gave up waiting for: $*" >&2
-            exit 1
-        fi
+        [ $tries -gt 0 ] || return 1
         sleep 0.1
     done
 }
+# Waits up to 30 seconds for a command to succeed.
+await() {
+    within 300 "$@" || { echo "PlayStarGarden: gave up waiting for: $*" >&2; exit 1; }
+}
+# Clicks "Make a wish" until the profile holds the given count. The
+# button's middle is at (400, 370) of the 800 x 600 window; the pointer
+# moves onto it (the button takes the focus) a moment before the click.
+# A click made while the game is still loading its scenes reaches it in
+# its first frame together with the pointer's moves, before the button has
+# the focus, and does nothing; so a click that brings nothing is made again.
+wish() {
+    for attempt in 1 2 3 4 5; do
+        xdotool mousemove --window "$window" 390 360
+        sleep 0.3
+        xdotool mousemove --window "$window" 400 370
+        sleep 0.5
+        xdotool click 1
+        echo "wish $1: attempt $attempt" >&2
+        if within 50 grep -a "Wishes $1" "$profile"; then
+            return 0
+        fi
+    done
+    echo "PlayStarGarden: the button did not count wish $1" >&2
+    exit 1
+}
 await xdotool search --name '^Star Garden$'
 window=$(xdotool search --name '^Star Garden$' | head -n 1)
-sleep 1
-
-# The button's middle is at (400, 370) of the 800 x 600 window; the
-# pointer rests on it a moment (it takes the focus) before each click.
-xdotool mousemove --window "$window" 400 370
-sleep 0.5
-xdotool click 1
-await grep -a 'Wishes 1' "$profile"
-xdotool click 1
-await grep -a 'Wishes 2' "$profile"
+wish 1
+wish 2
 
 # The knob stands at the rail's right end, (500, 430).
 xdotool mousemove --window "$window" 500 430

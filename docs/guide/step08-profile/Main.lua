@@ -28,11 +28,6 @@ local garden = Velk.CreateSceneFromFile("scenes/Garden.scene")
 app.rootScene.actors:Add(garden)
 garden:PlayAnimation("twinkle")
 local sky = garden:FindChild("sky")
-local function SetBrightness(value)
-    local level = math.floor(120 + 1.35 * value)           -- 120 .. 255
-    sky.color = Velk.Color(255, level, level, level)
-    progress.values.Brightness = value
-end
 
 -- The menu's scene is a script subclass of Velk::Scene: its controls call
 -- OnButtonClick and OnSliderChange on it.
@@ -59,15 +54,19 @@ tolua.setpeer(menu, {
         end
     end,
     OnSliderChange = function(self, slider)
-        SetBrightness(slider.value)
+        -- An image's own colour counts twice (see the reference), so the
+        -- darkest level, 120, leaves the sky a fifth as bright.
+        local level = math.floor(120 + 1.35 * slider.value)   -- 120 .. 255
+        sky.color = Velk.Color(255, level, level, level)        -- alpha, red, green, blue
+        progress.values.Brightness = slider.value
     end,
 })
 Velk.LoadSceneFromFile(menu, "scenes/Menu.scene")
 app.rootScene.actors:Insert(0, menu)                       -- in front of the garden
 count = menu:FindChild("count")
 ShowWishes()
+-- Setting a slider's value calls OnSliderChange, as a drag does.
 menu:FindChild("brightness").value = progress.values.Brightness
-SetBrightness(progress.values.Brightness)
 
 local listener = Velk.Lua__ApplicationListener:new()
 tolua.setpeer(listener, {})
