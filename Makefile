@@ -14,7 +14,7 @@ TSAN_DIR      ?= build-tsan
 TSAN_PROGRAMS ?= core_tests image_tests sound_tests
 TSAN_TESTS    ?= Thread|Lock|Mutex|TLSManager|CpuMonitor|Preload|Sound|Mixer|Audio|Stream
 
-.PHONY: build deps configure test test-tsan demo demo-soak format clean
+.PHONY: build deps configure test test-tsan demo demo-soak guide-screenshots format clean
 
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
@@ -57,6 +57,18 @@ demo-soak: deps
 	SDL_AUDIODRIVER=dummy VELKBOX_NO_DIALOGS=1 xvfb-run -a -s "-screen 0 1024x768x24" \
 		python3 tests/demo/play_demo.py --long-run $(SOAK_SECONDS) \
 		$(BUILD_DIR)/bin/VelkBox $(BUILD_DIR)/demo $(BUILD_DIR)/demo-soak
+
+# The pictures of docs/guide.md: the guide's step tests play every step
+# under Xvfb and keep its last frame; this copies those frames into
+# docs/guide/shots/.
+guide-screenshots: deps
+	@$(MAKE) --no-print-directory build
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -R '^guide\.step'
+	@mkdir -p docs/guide/shots
+	@for shot in $(BUILD_DIR)/tests/guide/work/step*/shot.png; do \
+		step=$$(basename $$(dirname $$shot)); \
+		cp $$shot docs/guide/shots/$$step.png && echo "docs/guide/shots/$$step.png"; \
+	done
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.hpp')

@@ -16,6 +16,7 @@ xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
 python3 python3-pil sox libsox-fmt-all
 love
+python3
 "
 
 missing=""

@@ -5,6 +5,7 @@
 #         [-DEXACT=<file>] [-DARGS=<arg;...>]
 #         [-DPACK=<subfolder> -DVELKPACK=<velkpack>] [-DCONTENTS=<file>]
 #         [-DPRODUCES=<png> [-DPROBE=<x,y;...> -DPNG_PROBE=<velk_png_probe>]]
+#         [-DREPEAT=ON]
 #         -P RunScriptTest.cmake
 #
 # The game is copied to a scratch directory first, so it may write files.
@@ -58,6 +59,19 @@ if(PRODUCES)
 endif()
 if(WRITES)
     file(REMOVE ${WORK}/${WRITES})
+endif()
+# REPEAT plays the game once more before the run that is checked, with the
+# same data folder: what the first play saved is there for the second.
+if(REPEAT)
+    execute_process(
+        COMMAND ${RUNNER} ${arguments}
+        WORKING_DIRECTORY ${directory}
+        RESULT_VARIABLE first
+        OUTPUT_QUIET ERROR_QUIET
+        TIMEOUT 120)
+    if(NOT "${first}" STREQUAL "${EXIT}")
+        message(SEND_ERROR "the first play ended with ${first}, expected ${EXIT}")
+    endif()
 endif()
 execute_process(
     COMMAND ${RUNNER} ${arguments}

@@ -1,0 +1,83 @@
+-- Star Garden, step 8: the wishes and the brightness are saved in the
+-- player profile and come back at the next start.
+local settings = Velk.VarManager:GetInstance()
+settings:SetString("CompanyName", "Velk Guide")   -- the profile goes under
+settings:SetString("ProductName", "Star Garden")  -- these two names
+settings:SetInteger("RenderWidth", 800)
+settings:SetInteger("RenderHeight", 600)
+
+require("Drifter")
+local Progress = require("Progress")
+local progress, saved = Progress.Load()
+Print(saved and "Welcome back" or "A new garden")
+
+local app = Velk.Application:GetInstance()
+app:Startup()
+app:LoadSkin("skin/Skin.scene")
+
+-- Music streams from its file in the music group, looped for ever; the
+-- group fades in to 60 % over two seconds.
+local sound = Velk.SoundSystem:GetInstance()
+local music = sound:CreateSuspendedMusic(Velk.SOUND_GROUP_MUSIC, "sounds/music.wav")
+sound:LoopSound(music, -1)
+sound:SetGroupVolume(Velk.SOUND_GROUP_MUSIC, 0, 0)
+sound:ResumeSound(music, 0)
+sound:SetGroupVolume(Velk.SOUND_GROUP_MUSIC, 0.6, 2)
+
+local garden = Velk.CreateSceneFromFile("scenes/Garden.scene")
+app.rootScene.actors:Add(garden)
+garden:PlayAnimation("twinkle")
+local sky = garden:FindChild("sky")
+
+-- The menu's scene is a script subclass of Velk::Scene: its controls call
+-- OnButtonClick and OnSliderChange on it.
+local wishes = progress.values.Wishes
+local count                                                 -- the Text "count"
+local function ShowWishes()
+    -- "$Wishes" is a key of Dictionary.txt; its text is a format.
+    count.text = string.format(Velk.Localize("$Wishes"), wishes)
+end
+
+local menu = Velk.Lua__Scene:new()
+menu:tolua__set_instance(menu)
+tolua.setpeer(menu, {
+    OnButtonClick = function(self, button)
+        if button.name == "wish" then
+            wishes = wishes + 1
+            ShowWishes()
+            progress.values.Wishes = wishes
+            Progress.Save(progress)
+            -- The sample is loaded on first use and kept by name; every play
+            -- gets a handle of its own.
+            local chime = sound:CreateSuspendedSound(Velk.SOUND_GROUP_UI, "sounds/chime.wav")
+            sound:ResumeSound(chime, 0)
+        end
+    end,
+    OnSliderChange = function(self, slider)
+        -- An image's own colour counts twice (see the reference), so the
+        -- darkest level, 120, leaves the sky a fifth as bright.
+        local level = math.floor(120 + 1.35 * slider.value)   -- 120 .. 255
+        sky.color = Velk.Color(255, level, level, level)        -- alpha, red, green, blue
+        progress.values.Brightness = slider.value
+    end,
+})
+Velk.LoadSceneFromFile(menu, "scenes/Menu.scene")
+app.rootScene.actors:Insert(0, menu)                       -- in front of the garden
+count = menu:FindChild("count")
+ShowWishes()
+-- Setting a slider's value calls OnSliderChange, as a drag does.
+menu:FindChild("brightness").value = progress.values.Brightness
+
+local listener = Velk.Lua__ApplicationListener:new()
+tolua.setpeer(listener, {})
+listener:tolua__set_instance(listener)
+
+function listener:OnClose()
+    app:Terminate()
+end
+
+app:SetListener(listener)
+app:MainLoop()
+if Progress.Save(progress) then
+    Print("Saved " .. wishes .. " wishes to " .. Velk.ProfileSystem:GetInstance():GetProfilePath())
+end

@@ -1,0 +1,3 @@
+local app = Velk.Application:GetInstance()
+app:Startup()
+app:MainLoop()

@@ -1,0 +1,1 @@
+print("a file no document shows")
