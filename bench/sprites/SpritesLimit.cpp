@@ -7,7 +7,10 @@
 // It keeps the heap the way the engine's GL renderer does (see CreateDevice
 // in GLRenderer.cpp): Mesa's software rasterizer mallocs and frees its bins
 // every frame, and with glibc's default thresholds each frame faults that
-// memory in again, which would make the limit slower than the engine.
+// memory in again, which would make the limit slower than the engine. Like
+// the engine (GLRenderContext), it flushes a frame when it is drawn and
+// shows it when the next one begins; with no work in between, that changes
+// nothing here.
 //
 //   sprites_limit SPRITE_PNG N SIZE [FRAMES] [WARMUP]
 //
@@ -218,10 +221,14 @@ int main(int argc, char** argv)
         while (SDL_PollEvent(&event))
         {
         }
+        // As the engine does: the frame before is shown when the next one
+        // begins, so that the rasterizer draws while the loop goes round.
+        if (frame > 0)
+            SDL_GL_SwapWindow(window);
         glClearColor(0x1A / 255.0f, 0x1A / 255.0f, 0x26 / 255.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
         glDrawElements(GL_TRIANGLES, GLsizei(drawOrder.size()), GL_UNSIGNED_INT, nullptr);
-        SDL_GL_SwapWindow(window);
+        glFlush();
         const Clock::time_point now = Clock::now();
         if (frame >= warmup)
             times.push_back(std::chrono::duration<double, std::milli>(now - last).count());

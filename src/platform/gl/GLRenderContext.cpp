@@ -18,6 +18,7 @@ void GLRenderContext::SetFullScreen(bool value)
     VELK_ASSERT_MSG(!value || primary,
                     "Trying to create a full screen window on a device that already has a "
                     "window registered as the default render context");
+    Present();
     fullScreen = value;
     // Full screen presents at once; a window waits for the display.
     if (SDL_GL_GetCurrentWindow() == window)
@@ -26,6 +27,7 @@ void GLRenderContext::SetFullScreen(bool value)
 
 void GLRenderContext::Resize(int newWidth, int newHeight)
 {
+    Present();
     width = newWidth;
     height = newHeight;
 }
@@ -33,6 +35,10 @@ void GLRenderContext::Resize(int newWidth, int newHeight)
 void GLRenderContext::Activate()
 {
     renderer.Flush();
+    // The window drawn into until now shows its last frame before it is left.
+    if (GLRenderContext* left = renderer.FindContext(SDL_GL_GetCurrentWindow()))
+        if (left != this)
+            left->Present();
     if (SDL_GL_MakeCurrent(window, glContext) != 0)
         VELK_ASSERT_MSG(SDL_GL_MakeCurrent(window, glContext) == 0,
                         "Failed to set a render target on the d3d device.");
@@ -42,8 +48,17 @@ void GLRenderContext::Activate()
 
 bool GLRenderContext::EndRenderFrame()
 {
-    SDL_GL_SwapWindow(window);
+    glFlush();
+    framePending = true;
     return true;
+}
+
+void GLRenderContext::Present()
+{
+    if (!framePending)
+        return;
+    framePending = false;
+    SDL_GL_SwapWindow(window);
 }
 
 RenderContext::Image GLRenderContext::CaptureBackBuffer()

@@ -3,6 +3,13 @@
 // the one the render window made, made current on the context's window when
 // the context is activated; the first context made is the primary one, the
 // only one allowed to go full screen.
+//
+// A frame is shown late: EndRenderFrame hands the frame to OpenGL (glFlush)
+// and the buffers are swapped when the next frame begins, or before the
+// window changes, is left for another or goes away. A software rasterizer
+// (Mesa's llvmpipe) draws a frame on its own threads once it is flushed, and
+// the swap waits for it; in between, the engine's next pause, input and
+// update run alongside it instead of after it.
 #pragma once
 
 #include "render/RenderContext.hpp"
@@ -22,8 +29,14 @@ public:
     // Draws what is pending first; reads the back buffer.
     Image CaptureBackBuffer() override;
     void Activate() override;
-    void BeginRenderFrame() override {}
+    // Shows the frame before, if it still waits.
+    void BeginRenderFrame() override { Present(); }
+    // Flushes the frame to OpenGL; it is shown when the next one begins.
     bool EndRenderFrame() override;
+    // Swaps the buffers if a frame waits to be shown. Only the window whose
+    // context is current has one: the renderer shows it before the window
+    // is left for another (Activate) or goes away.
+    void Present();
     // A GL context keeps its framebuffer: nothing to let go of.
     void ReleaseSurfaces() override {}
 
@@ -46,4 +59,5 @@ private:
     bool fullScreen = false;
     int width = 0;
     int height = 0;
+    bool framePending = false;
 };

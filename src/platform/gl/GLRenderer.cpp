@@ -157,6 +157,7 @@ void GLRenderer::DestroyRenderContext(::RenderContext* context)
     if (context == currentRenderContext)
     {
         Flush();
+        (*found)->Present();
         currentRenderContext = nullptr;
     }
     if (context == defaultRenderContext)
@@ -181,9 +182,19 @@ void GLRenderer::OnContextActivated(GLRenderContext&)
     ApplyViewport();
 }
 
+GLRenderContext* GLRenderer::FindContext(SDL_Window* window) const
+{
+    for (const auto& context : contexts)
+        if (context->GetWindow() == window)
+            return context.get();
+    return nullptr;
+}
+
 void GLRenderer::Shutdown()
 {
     Flush();
+    if (currentRenderContext)
+        static_cast<GLRenderContext*>(currentRenderContext)->Present();
     SetCurrentTexture(nullptr, 0);
     SetCurrentTexture(nullptr, 1);
     SetRenderTargetTexture(nullptr);

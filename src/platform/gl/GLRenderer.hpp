@@ -100,6 +100,8 @@ public:
     static void OnDeviceTextureDeleted(unsigned name);
     // The context's window is now the one drawn into.
     void OnContextActivated(GLRenderContext& context);
+    // The context drawing into `window`, or null.
+    GLRenderContext* FindContext(SDL_Window* window) const;
 
 private:
     using Matrix4 = std::array<float, 16>;

@@ -56,6 +56,42 @@ TEST_F(GLRendererTest, TheDefaultContextStartsWithBothBuffersBlack)
     EXPECT_EQ(gRenderer->GetDrawCallCount(), 0);
 }
 
+// A frame is flushed when it ends and shown when the next one begins, so
+// that the rasterizer draws it while the loop goes on; it is shown at the
+// latest before its window is left for another or its context goes away.
+TEST_F(GLRendererTest, AFrameReachesItsWindowBeforeTheNextDrawsOrTheWindowIsLeft)
+{
+    auto frame = [](uint32_t color)
+    {
+        gRenderer->BeginFrame();
+        gRenderer->ClearScreen(Color(color));
+        gRenderer->EndFrame();
+    };
+    frame(RED);
+    frame(GREEN);
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(RED));
+    gRenderer->BeginFrame();
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(GREEN));
+    gRenderer->ClearScreen(Color(BLUE));
+    gRenderer->EndFrame();
+
+    // Another window drawn into: this one shows its last frame first.
+    SDL_Window* other = SDL_CreateWindow("other", 0, 0, 32, 32, SDL_WINDOW_OPENGL);
+    ASSERT_NE(other, nullptr);
+    RenderContext* otherContext = gRenderer->CreateRenderContext(other, false);
+    gRenderer->SetDefaultRenderContext(otherContext);
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(BLUE));
+
+    // And a context that goes away shows its last frame.
+    gRenderer->SetProjection2D(0, 0, 32, 32);
+    frame(RED);
+    gRenderer->DestroyRenderContext(otherContext);
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(other, 5, 5)), FormatColor(RED));
+    SDL_DestroyWindow(other);
+    gRenderer->SetDefaultRenderContext(gGameRenderWindow->GetRenderContext());
+    gRenderer->SetProjection2D(0, 0, WIDTH, HEIGHT);
+}
+
 TEST_F(GLRendererTest, ACapturedBackBufferRunsTopDownInArgbWords)
 {
     const Image image = RenderFrame(
