@@ -18,7 +18,18 @@ function(velk_assemble_guide_step guide step out)
         message(FATAL_ERROR "the guide has no step ${step}")
     endif()
     foreach(folder IN LISTS folders)
-        file(COPY ${guide}/${folder}/ DESTINATION ${out} PATTERN "*.sh" EXCLUDE)
+        # Copied file by file: file(COPY) skips a file whose copy has the
+        # same time stamp, and a fresh checkout gives every step's Main.lua
+        # the same one.
+        file(GLOB_RECURSE files LIST_DIRECTORIES false RELATIVE ${guide}/${folder}
+            ${guide}/${folder}/*)
+        foreach(file IN LISTS files)
+            if(NOT file MATCHES "\\.sh$")
+                get_filename_component(parent ${out}/${file} DIRECTORY)
+                file(MAKE_DIRECTORY ${parent})
+                file(COPY_FILE ${guide}/${folder}/${file} ${out}/${file})
+            endif()
+        endforeach()
         if(folder STREQUAL step)
             break()
         endif()
