@@ -165,6 +165,12 @@ uint8_t* Carve(Pool& pool, size_t size)
     return block;
 }
 
+// A game frees and makes again large buffers (decoded images, vertex
+// streams) every few frames: the tail keeps that much committed, so that
+// they do not fault their pages in each time.
+constexpr size_t DECOMMIT_ABOVE = 64 << 20;
+constexpr size_t DECOMMIT_KEEP = 16 << 20;
+
 void GiveToHuge(Pool& pool, uint8_t* block, size_t size)
 {
     HugePiece& huge = pool.huge;
@@ -174,10 +180,10 @@ void GiveToHuge(Pool& pool, uint8_t* block, size_t size)
     // Far more committed than the next steps need: the pages beyond go back
     // to the system, so that a burst of large blocks does not hold memory for
     // the rest of the run.
-    if (huge.committed <= 8 * COMMIT_STEP)
+    if (huge.committed <= DECOMMIT_ABOVE)
         return;
     uint8_t* keep =
-        arena.base + RoundUp(size_t(block - arena.base) + 4 + 2 * COMMIT_STEP, arena.pageSize);
+        arena.base + RoundUp(size_t(block - arena.base) + 4 + DECOMMIT_KEEP, arena.pageSize);
     if (keep >= huge.committedEnd)
         return;
     const size_t released = size_t(huge.committedEnd - keep);
@@ -384,7 +390,7 @@ const char* CheckBlocks(const MemoryHeap* heap, const Pool& pool, const PoolText
             if (Load(block + 4) != heap->id)
                 return "UsedBlock is corrupted: heap field is wrong";
             if (((word & FILLER) != 0) != (previous == Kind::Filler) ||
-                ((word & PREVIOUS_FREE) != 0) != (previous == Kind::Free) || (word & 0xC))
+                ((word & PREVIOUS_FREE) != 0) != (previous == Kind::Free) || (word & FREE))
                 return "UsedBlock is corrupted: wrong block type before the block";
             ++usedCount;
             usedSize += size;
@@ -681,7 +687,7 @@ void FreeBlock(MemoryHeap* heap, uint8_t* block)
 const char* CheckUsedBlock(const MemoryHeap* heap, const uint8_t* block)
 {
     const uint32_t word = Load(block);
-    if (!(word & USED) || (word & (FREE | 8)))
+    if (!(word & USED) || (word & (FREE | CACHED)))
         return "the block is not in use: freed twice, or not a block of this heap";
     if (Load(block + 4) != heap->id)
         return "UsedBlock is corrupted: heap field is wrong";
@@ -712,7 +718,7 @@ const char* CheckUsedBlock(const MemoryHeap* heap, const uint8_t* block)
     const uint32_t nextWord = Load(next);
     if (nextWord & USED)
     {
-        if ((nextWord & (FILLER | FREE | 8 | PREVIOUS_FREE)) || Load(next + 4) != heap->id)
+        if ((nextWord & (FILLER | FREE | PREVIOUS_FREE)) || Load(next + 4) != heap->id)
             return "UsedBlock is corrupted: wrong block type before the block";
     }
     else if (nextWord & FILLER)

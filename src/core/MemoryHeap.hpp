@@ -5,8 +5,8 @@
 // Blocks are multiples of 16 bytes and start 8 bytes past a 16-byte
 // boundary, so that the caller's pointer after the 8-byte header is 16-byte
 // aligned. Word 0 of every block tells its kind:
-// - used: size | USED | FILLER_BEFORE | UNTRACKED | PREVIOUS_FREE, word 1
-//   the owning heap's number;
+// - used: size | USED | FILLER_BEFORE | CACHED | UNTRACKED | PREVIOUS_FREE,
+//   word 1 the owning heap's number;
 // - free: size in grains << 3 | FREE, word 1 the previous and word 2 the
 //   next block of its list (grain numbers in the arena, 0 for none), the
 //   last word the size in grains again so that the next block finds the
@@ -37,6 +37,8 @@ constexpr uint32_t MAX_BLOCK = 0x3FFFFFF0;
 constexpr uint32_t USED = 1;
 constexpr uint32_t FILLER = 2; // on a used block: a filler precedes it
 constexpr uint32_t FREE = 4;
+// On a used block: it rests in a thread's cache of released blocks.
+constexpr uint32_t CACHED = 8;
 constexpr uint32_t UNTRACKED = 1u << 30;
 constexpr uint32_t PREVIOUS_FREE = 1u << 31;
 constexpr uint32_t SIZE_MASK = 0x3FFFFFF0;

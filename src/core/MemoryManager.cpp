@@ -146,6 +146,15 @@ MemoryHeap* HeapContaining(const uint8_t* address)
     return nullptr;
 }
 
+// The default heap's number, read by the thread caches without the lock.
+std::atomic<uint32_t> defaultHeapId{0};
+
+void SetDefaultHeapLocked(MemoryHeap* heap)
+{
+    state.defaultHeap = heap;
+    defaultHeapId.store(heap->id, std::memory_order_relaxed);
+}
+
 enum class CreateResult
 {
     Created,
@@ -235,7 +244,7 @@ void InitialiseLocked()
             UnlockAndPanic(system.failure);
         (*system.heap)->blockFlagBase = UNTRACKED;
     }
-    state.defaultHeap = state.safeHeap;
+    SetDefaultHeapLocked(state.safeHeap);
     state.initialised = true;
 }
 
@@ -467,7 +476,7 @@ size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks)
                          {
                              if (fromPool == LEAK_POOL_LIMIT || count == limit)
                                  return false;
-                             if (word & UNTRACKED)
+                             if (word & (UNTRACKED | CACHED))
                                  return true;
                              LeakEntry& leak = leaks[count++];
                              leak.pointer = pointer;
@@ -576,7 +585,181 @@ void ReportAtExit()
     MemoryManager::ReportHeap(nullptr, true, false);
 }
 
+// --- Thread caches ----------------------------------------------------------------
+// Small blocks released through the global operators rest in a cache of the
+// releasing thread, up to CACHE_DEPTH of each size, and the next request of
+// that size on that thread takes one back without the lock. A cached block
+// is still a used block of its heap, marked CACHED (a second release of it
+// is caught); only blocks of the default heap are cached, and a thread's
+// cache goes back to the heap when the thread ends.
+constexpr uint32_t CACHE_LIMIT = 512; // largest cached block
+constexpr uint32_t CACHE_CLASSES = CACHE_LIMIT / GRAIN + 1;
+constexpr uint16_t CACHE_DEPTH = 256;
+// A miss takes this many blocks under one hold of the lock; a full list
+// gives back half of itself under one hold.
+constexpr uint16_t CACHE_REFILL = 32;
+
+struct ThreadCache
+{
+    uint8_t* heads[CACHE_CLASSES];
+    uint16_t counts[CACHE_CLASSES];
+    bool registered;
+    bool closed;
+};
+
+// Trivial, so that it is usable at any time in the thread's life; the
+// flusher beside it is made when the thread first caches a block.
+thread_local ThreadCache threadCache;
+
+uint8_t* NextCached(const uint8_t* block)
+{
+    uint8_t* next;
+    std::memcpy(&next, block + HEADER_SIZE, sizeof next);
+    return next;
+}
+
+void FlushThreadCache()
+{
+    ThreadCache& cache = threadCache;
+    cache.closed = true;
+    lock.Lock();
+    for (uint32_t list = 0; list < CACHE_CLASSES; ++list)
+    {
+        for (uint8_t* block = cache.heads[list]; block;)
+        {
+            uint8_t* next = NextCached(block);
+            Store(block, Load(block) & ~CACHED);
+            if (MemoryHeap* heap = HeapContaining(block))
+                FreeBlock(heap, block);
+            block = next;
+        }
+        cache.heads[list] = nullptr;
+        cache.counts[list] = 0;
+    }
+    lock.Unlock();
+}
+
+void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
+{
+    Store(block, Load(block) | CACHED);
+    std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
+    cache.heads[list] = block;
+    ++cache.counts[list];
+}
+
+void* RefillAndTake(ThreadCache& cache, uint32_t blockSize);
+void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer);
+
+struct ThreadCacheFlusher
+{
+    ~ThreadCacheFlusher() { FlushThreadCache(); }
+    void Register() {}
+};
+
+thread_local ThreadCacheFlusher threadCacheFlusher;
+
+void RegisterThreadCache(ThreadCache& cache)
+{
+    if (!cache.registered)
+    {
+        cache.registered = true;
+        threadCacheFlusher.Register();
+    }
+}
+
+void* RefillAndTake(ThreadCache& cache, uint32_t blockSize)
+{
+    RegisterThreadCache(cache);
+    const uint32_t list = blockSize / GRAIN;
+    LockInitialised();
+    MemoryHeap* heap = state.defaultHeap;
+    uint8_t* taken = AllocateBlock(heap, blockSize, GRAIN, 0, 0);
+    for (int i = 1; taken && i < CACHE_REFILL && cache.counts[list] < CACHE_DEPTH; ++i)
+    {
+        uint8_t* more = AllocateBlock(heap, blockSize, GRAIN, 0, 0);
+        if (!more)
+            break;
+        PushCached(cache, list, more - HEADER_SIZE);
+    }
+    const bool commitFailed = std::exchange(arena.commitFailed, false);
+    lock.Unlock();
+    if (commitFailed)
+        VELK_PANIC("Failed to commit system memory");
+    return taken;
+}
+
+void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
+{
+    lock.Lock();
+    MemoryHeap* heap = OwnerLocked(pointer, deallocateForeignText);
+    FreeBlock(heap, static_cast<uint8_t*>(pointer) - HEADER_SIZE);
+    while (cache.counts[list] > CACHE_DEPTH / 2)
+    {
+        uint8_t* block = cache.heads[list];
+        cache.heads[list] = NextCached(block);
+        --cache.counts[list];
+        Store(block, Load(block) & ~CACHED);
+        // Cached before the default heap changed, a block may be another's.
+        FreeBlock(Contains(heap, block) ? heap : HeapContaining(block), block);
+    }
+    lock.Unlock();
+}
+
 } // namespace
+
+void* MemoryManager::AllocateQuick(size_t size)
+{
+    const uint32_t blockSize = BlockSizeFor(size);
+    ThreadCache& cache = threadCache;
+    if (blockSize && blockSize <= CACHE_LIMIT && !traceFile)
+    {
+        const uint32_t list = blockSize / GRAIN;
+        while (uint8_t* block = cache.heads[list])
+        {
+            cache.heads[list] = NextCached(block);
+            --cache.counts[list];
+            Store(block, Load(block) & ~CACHED);
+            if (Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
+                return block + HEADER_SIZE;
+            // The default heap has changed since: the block goes home.
+            Deallocate(block + HEADER_SIZE);
+        }
+    }
+    if (blockSize && blockSize <= CACHE_LIMIT && !traceFile && !cache.closed)
+        return RefillAndTake(cache, blockSize);
+    return Allocate(size);
+}
+
+void MemoryManager::DeallocateQuick(void* pointer)
+{
+    auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
+    ThreadCache& cache = threadCache;
+    if (pointer && !cache.closed && !traceFile && block > arena.base &&
+        block < arena.base + arena.size)
+    {
+        const uint32_t word = Load(block);
+        const uint32_t size = word & SIZE_MASK;
+        const uint32_t list = size / GRAIN;
+        if ((word & (USED | FILLER | FREE | CACHED)) == USED && size <= CACHE_LIMIT &&
+            cache.counts[list] < CACHE_DEPTH &&
+            Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
+        {
+            RegisterThreadCache(cache);
+            Store(block, word | CACHED);
+            std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
+            cache.heads[list] = block;
+            ++cache.counts[list];
+            return;
+        }
+        if ((word & (USED | FILLER | FREE | CACHED)) == USED && size <= CACHE_LIMIT &&
+            cache.counts[list] == CACHE_DEPTH)
+        {
+            GiveBackHalf(cache, list, pointer);
+            return;
+        }
+    }
+    Deallocate(pointer);
+}
 
 void* MemoryManager::Allocate(size_t size, MemoryHeap* heap)
 {
@@ -712,7 +895,7 @@ MemoryHeap* MemoryManager::CreateHeap(int, size_t size, const char* name, size_t
     const CreateResult result = CreateHeapLocked(size, name, valid, flags, smallPoolPercent, heap);
     const bool first = heap && state.defaultHeap == state.safeHeap;
     if (first)
-        state.defaultHeap = heap;
+        SetDefaultHeapLocked(heap);
     lock.Unlock();
 
     char text[256];
@@ -758,7 +941,7 @@ void MemoryManager::DestroyHeap(MemoryHeap* heap)
         if (pool->origin)
             committed += size_t(pool->huge.committedEnd - (pool->origin - HEADER_SIZE));
     if (state.defaultHeap == target)
-        state.defaultHeap = state.safeHeap;
+        SetDefaultHeapLocked(state.safeHeap);
     int at = 0;
     while (state.heaps[at] != target)
         ++at;

@@ -61,6 +61,13 @@ public:
     // Null is ignored; a pointer the manager did not hand out, a block freed
     // twice or a damaged neighbour ends in a report naming the heap.
     static void Deallocate(void* pointer);
+    // The global operators' path to the default heap: small blocks released
+    // here rest in the releasing thread's cache for its next requests,
+    // without the lock. A block freed twice is still caught; damage next to
+    // a block is found by the next locked operation on its neighbours or by
+    // CheckHeap, not at once.
+    static void* AllocateQuick(size_t size);
+    static void DeallocateQuick(void* pointer);
     // The bytes the caller may use (at least the size asked for).
     static size_t GetBlockSize(const void* pointer);
 

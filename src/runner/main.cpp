@@ -162,14 +162,15 @@ int HandleCommandLine(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
-    // The main heap comes first; it becomes the default heap and starts leak
-    // tracking. On 64-bit it takes the rest of the arena (as far as one heap
-    // may go) instead of 300 MiB: every library in the process allocates
-    // from it, and pages cost nothing until they are used.
+    Velk::InstallPlatform();
+    // The main heap comes first, once the platform can name the executable
+    // (the leak tracking it starts asks). It becomes the default heap. On
+    // 64-bit it takes the rest of the arena (as far as one heap may go)
+    // instead of 300 MiB: every library in the process allocates from it,
+    // and pages cost nothing until they are used.
     Velk::MemoryManager::CreateHeap(3, Velk::MemoryManager::GetArenaFreeSize(), "Common", 4,
                                     Velk::HEAP_MAY_SHRINK | Velk::HEAP_BEST_FIT | Velk::HEAP_QUIET,
                                     20);
-    Velk::InstallPlatform();
     int early = HandleCommandLine(argc, argv);
     if (early >= 0)
         return early;

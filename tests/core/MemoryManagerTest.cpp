@@ -26,13 +26,18 @@ bool AlignedTo(const void* pointer, uintptr_t alignment)
 }
 
 // A heap of its own, so that a test sees exactly the blocks it made. The
-// first heap made while "SafeHeap" is the default becomes the default; the
-// fixture gives the default back by destroying it.
+// first heap made while "SafeHeap" is the default becomes the default, and
+// the whole process (this test program included) allocates from it through
+// the global operators: so a main heap comes first, made once and kept, as
+// the runner makes "Common".
 class OwnHeap : public testing::Test
 {
 protected:
     void SetUp() override
     {
+        static MemoryHeap* const mainHeap =
+            MemoryManager::CreateHeap(3, 64 << 20, "TestMain", 16, Velk::HEAP_BEST_FIT, 20);
+        ASSERT_EQ(MemoryManager::GetDefaultHeap(), mainHeap);
         heap = MemoryManager::CreateHeap(3, 4 << 20, "TestHeap", 16, Velk::HEAP_BEST_FIT, 20);
         ASSERT_NE(heap, nullptr);
     }
@@ -226,6 +231,59 @@ TEST_F(OwnHeap, UsageReportGivesTheHeapsFigures)
     MemoryManager::Deallocate(block);
 }
 
+TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
+{
+    const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
+    std::vector<void*> handedOver;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t)
+        threads.emplace_back(
+            [t, &handedOver]
+            {
+                std::vector<void*> blocks;
+                uint32_t random = 777u + uint32_t(t);
+                for (int i = 0; i < 50000; ++i)
+                {
+                    random = random * 1664525u + 1013904223u;
+                    if (blocks.size() < 300 || (random >> 31))
+                    {
+                        const size_t size = 1 + (random >> 20) % 700;
+                        auto* block = static_cast<uint8_t*>(MemoryManager::AllocateQuick(size));
+                        ASSERT_NE(block, nullptr);
+                        block[0] = uint8_t(t);
+                        block[size - 1] = uint8_t(t);
+                        blocks.push_back(block);
+                    }
+                    else
+                    {
+                        const size_t at = (random >> 8) % blocks.size();
+                        ASSERT_EQ(*static_cast<uint8_t*>(blocks[at]), uint8_t(t));
+                        MemoryManager::DeallocateQuick(blocks[at]);
+                        blocks[at] = blocks.back();
+                        blocks.pop_back();
+                    }
+                }
+                // The first thread's blocks are released by another thread.
+                if (t == 0)
+                    handedOver = blocks;
+                else
+                    for (void* block : blocks)
+                        MemoryManager::DeallocateQuick(block);
+            });
+    threads[0].join();
+    for (size_t i = 1; i < threads.size(); ++i)
+        threads[i].join();
+    std::thread(
+        [&]
+        {
+            for (void* block : handedOver)
+                MemoryManager::DeallocateQuick(block);
+        })
+        .join();
+    EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
+    EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
+}
+
 // --- Faults end the process with a report naming the heap ------------------------
 
 // In the child: the report's hook ends the process with a code of its own.
@@ -271,6 +329,20 @@ TEST(MemoryManagerDeathTest, FreeingTwiceIsCaught)
         testing::ExitedWithCode(3),
         "memory heap \"Victim\", block 0x[0-9a-f]+: the block is not in use.*\n.*Heap handle "
         "is wrong or heap is corrupted");
+}
+
+TEST(MemoryManagerDeathTest, FreeingACachedBlockTwiceIsCaught)
+{
+    EXPECT_EXIT(
+        {
+            ExitOnReport();
+            void* block = MemoryManager::AllocateQuick(24);
+            MemoryManager::DeallocateQuick(block);
+            MemoryManager::DeallocateQuick(block);
+        },
+        testing::ExitedWithCode(3),
+        "memory heap \"[A-Za-z]+\", block 0x[0-9a-f]+: the block is not in use.*\n.*Heap "
+        "handle is wrong or heap is corrupted");
 }
 
 TEST(MemoryManagerDeathTest, ForeignPointersAreCaught)
@@ -335,7 +407,9 @@ TEST(MemoryManagerDeathTest, LeakReportAtExitListsTheLeftBlock)
         "Warning: memory leaks detected in heap \"SafeHeap\": total 40 bytes in 1 block\\(s\\)\n"
         "  Block #1: address: 0x[0-9A-F]+, size: 40 bytes. First bytes:\n"
         "    6C 65 66 74 20 6F 6E 20 70 75 72 70 6F 73 65 00   <left on purpose.>\n"
-        "    [0-9A-F ]{47}   <.{16}>\n$");
+        "    [0-9A-F ]{47}   <.{16}>\n"
+        // The heap holds the test program's own blocks from before tracking.
+        "(Report is incomplete! Not all leaks are shown.\n)?$");
 }
 
 TEST(MemoryManagerDeathTest, UntrackedAllocationsAreWarnedAboutOnce)

@@ -101,6 +101,16 @@ void MemoryManager::Deallocate(void* pointer)
     std::free(pointer);
 }
 
+void* MemoryManager::AllocateQuick(size_t size)
+{
+    return Allocate(size);
+}
+
+void MemoryManager::DeallocateQuick(void* pointer)
+{
+    std::free(pointer);
+}
+
 size_t MemoryManager::GetBlockSize(const void* pointer)
 {
     return malloc_usable_size(const_cast<void*>(pointer));
