@@ -13,7 +13,7 @@ libfreetype-dev fonts-dejavu-core
 libgtest-dev libbenchmark-dev
 xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
-love
+love libmimalloc-dev
 "
 
 missing=""
