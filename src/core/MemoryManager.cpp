@@ -8,6 +8,7 @@
 #include "core/Failure.hpp"
 #include "core/MemoryHeap.hpp"
 #include "core/PageMemory.hpp"
+#include "core/Platform.hpp"
 #include "core/Studio.hpp"
 
 #include <algorithm>
@@ -766,6 +767,15 @@ void* MemoryManager::Allocate(size_t size, MemoryHeap* heap)
     return AllocateWith(size, 0, 0, heap);
 }
 
+void* MemoryManager::AllocateUntracked(size_t size, size_t alignment)
+{
+    if (!alignment)
+        return AllocateWith(size, 0, 0, nullptr, UNTRACKED);
+    const uint32_t valid = ValidAlignment(alignment);
+    VELK_ASSERT_MSG(valid, "Velk::MemoryManager.AllocateAligned: alignment parameter is wrong");
+    return AllocateWith(size, valid, 0, nullptr, UNTRACKED);
+}
+
 void* MemoryManager::AllocateOrFail(size_t size, MemoryHeap* heap)
 {
     if (void* pointer = Allocate(size, heap))
@@ -991,7 +1001,9 @@ void MemoryManager::StartTrackingMemoryLeaks()
     const size_t bytes = AllocatedLocked(state.safeHeap);
     const uint32_t blocks = state.safeHeap->small.usedCount + state.safeHeap->common.usedCount;
     lock.Unlock();
-    if ((bytes > 2048 || blocks > 64) && !IsStudio())
+    // Tracking may start in a static constructor, before a platform can name
+    // the executable: such a program is not the editor.
+    if ((bytes > 2048 || blocks > 64) && (Platform::GetExecutablePath().empty() || !IsStudio()))
     {
         char text[512];
         Format(text, sizeof text,

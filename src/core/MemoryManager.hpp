@@ -67,6 +67,11 @@ public:
     // a block is found by the next locked operation on its neighbours or by
     // CheckHeap, not at once.
     static void* AllocateQuick(size_t size);
+    // For the global operators when code outside the program asks (the C++
+    // run-time, Mesa and the LLVM it loads): a block of the default heap
+    // that leak reports do not list, since such libraries keep objects until
+    // the process ends. An alignment of 0 is the heap's.
+    static void* AllocateUntracked(size_t size, size_t alignment);
     static void DeallocateQuick(void* pointer);
     // The bytes the caller may use (at least the size asked for).
     static size_t GetBlockSize(const void* pointer);

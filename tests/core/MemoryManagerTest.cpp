@@ -280,6 +280,10 @@ TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
                 MemoryManager::DeallocateQuick(block);
         })
         .join();
+    // The test's own lists live in the default heap too when the global
+    // operators come here.
+    std::vector<void*>().swap(handedOver);
+    std::vector<std::thread>().swap(threads);
     EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
     EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
 }
@@ -401,6 +405,9 @@ TEST(MemoryManagerDeathTest, LeakReportAtExitListsTheLeftBlock)
             std::strcpy(left, "left on purpose");
             void* freed = MemoryManager::Allocate(100);
             MemoryManager::Deallocate(freed);
+            // Another library's block, kept until exit, is not the program's leak.
+            void* library = MemoryManager::AllocateUntracked(64, 0);
+            (void)library;
             std::exit(0);
         },
         testing::ExitedWithCode(0),

@@ -106,6 +106,11 @@ void* MemoryManager::AllocateQuick(size_t size)
     return Allocate(size);
 }
 
+void* MemoryManager::AllocateUntracked(size_t size, size_t alignment)
+{
+    return alignment ? AllocateAligned(size, alignment) : Allocate(size);
+}
+
 void MemoryManager::DeallocateQuick(void* pointer)
 {
     std::free(pointer);
