@@ -233,9 +233,13 @@ TEST_F(OwnHeap, UsageReportGivesTheHeapsFigures)
 
 TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
 {
-    const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
+    // The test's own lists live in the default heap too when the global
+    // operators come here: the threads' list is made before counting, and a
+    // list released by this thread would rest in its cache (still counted).
     std::vector<void*> handedOver;
     std::vector<std::thread> threads;
+    threads.reserve(3);
+    const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back(
             [t, &handedOver]
@@ -280,10 +284,8 @@ TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
                 MemoryManager::DeallocateQuick(block);
         })
         .join();
-    // The test's own lists live in the default heap too when the global
-    // operators come here.
+    // Larger than a cached block: back to the heap at once.
     std::vector<void*>().swap(handedOver);
-    std::vector<std::thread>().swap(threads);
     EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
     EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
 }
