@@ -15,8 +15,7 @@ nlohmann-json3-dev nodejs
 xvfb xauth libgl1-mesa-dri xdotool
 ffmpeg
 python3 python3-pil sox libsox-fmt-all
-love
-python3
+love libmimalloc-dev
 "
 
 missing=""

@@ -9,6 +9,7 @@
 #include "core/CoreUtils.hpp"
 #include "core/Debug.hpp"
 #include "core/Failure.hpp"
+#include "core/MemoryManager.hpp"
 #include "core/Platform.hpp"
 #include "core/StringUtils.hpp"
 #include "core/Thread.hpp"
@@ -27,9 +28,9 @@
 #include "render/RenderContext.hpp"
 #include "render/TextAlignment.hpp"
 #include "render/TextureManager.hpp"
-#include "sound/SoundSystem.hpp"
 #include "render/VelkRenderContext.hpp"
 #include "scene/Actor.hpp"
+#include "sound/SoundSystem.hpp"
 #include "text/Font.hpp"
 #include "text/FontSystem.hpp"
 #include "text/TextLocalization.hpp"
@@ -455,8 +456,11 @@ std::string Application::FormatStatistics() const
                     Actor::GetLiveActorCount());
     constexpr double megabyte = 1048576.0;
     text += Sprintf("Threads: %d\n", Thread::GetThreadCount());
-    // The heap's figures come with the memory manager's heaps.
-    text += Sprintf("Memory: %.2f of %.1f Mb\n", 0.0, 0.0);
+    // The main heap: what callers hold, and that plus what it can still give.
+    const double heapUsed = double(MemoryManager::GetHeapAllocateSize(nullptr));
+    const double heapFree = double(MemoryManager::GetHeapFreeSize(nullptr));
+    text +=
+        Sprintf("Memory: %.2f of %.1f Mb\n", heapUsed / megabyte, (heapUsed + heapFree) / megabyte);
     const TextureManager* textures = TextureManager::GetInstance();
     text += Sprintf("Textures: %.2f of %.1f Mb\n", textures->CalcMemoryUsage() / megabyte,
                     textures->GetMemoryLimit() / megabyte);

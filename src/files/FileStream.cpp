@@ -315,7 +315,7 @@ void FileStream::SetBufferSize(int size)
         Flush();
         validCount = 0;
     }
-    void* resized = MemoryManager::Reallocate(buffer, static_cast<size_t>(newCapacity));
+    void* resized = MemoryManager::TryReallocate(buffer, static_cast<size_t>(newCapacity));
     if (!resized)
         return;
     buffer = static_cast<uint8_t*>(resized);

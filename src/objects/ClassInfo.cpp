@@ -1,5 +1,6 @@
 #include "objects/ClassInfo.hpp"
 
+#include "core/MemoryManager.hpp"
 #include "core/StringUtils.hpp"
 #include "objects/Archive.hpp"
 #include "objects/ClassRegistry.hpp"
@@ -29,6 +30,11 @@ ClassInfo::ClassInfo(const std::string& className, ClassInfo* baseClassInfo,
     : className(className), baseClassInfo(baseClassInfo), createFunction(createFunction),
       isAbstract(isAbstract), instanceTest(instanceTest)
 {
+    // Class descriptions are static objects that fill the registry before
+    // main: from the first of them on, the registry's blocks are tracked
+    // (and freed again by the descriptions' destructors at exit), so they
+    // are neither untracked start-up allocations nor leaks.
+    MemoryManager::StartTrackingMemoryLeaks();
     ClassRegistry::GetInstance()->RegisterClass(this);
     if (registerMembers)
         registerMembers(*this);

@@ -4,6 +4,7 @@
 // "Unhandled exception" box and ends the process with exit code 1.
 #include "app/Application.hpp"
 #include "core/Failure.hpp"
+#include "core/MemoryManager.hpp"
 #include "core/Platform.hpp"
 #include "core/Thread.hpp"
 #include "files/BundleSystem.hpp"
@@ -162,6 +163,14 @@ int HandleCommandLine(int argc, char** argv)
 int main(int argc, char** argv)
 {
     Velk::InstallPlatform();
+    // The main heap comes first, once the platform can name the executable
+    // (the leak tracking it starts asks). It becomes the default heap. On
+    // 64-bit it takes the rest of the arena (as far as one heap may go)
+    // instead of 300 MiB: every library in the process allocates from it,
+    // and pages cost nothing until they are used.
+    Velk::MemoryManager::CreateHeap(3, Velk::MemoryManager::GetArenaFreeSize(), "Common", 4,
+                                    Velk::HEAP_MAY_SHRINK | Velk::HEAP_BEST_FIT | Velk::HEAP_QUIET,
+                                    20);
     int early = HandleCommandLine(argc, argv);
     if (early >= 0)
         return early;

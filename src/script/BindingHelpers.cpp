@@ -137,6 +137,26 @@ void ForgetScriptValue(lua_State* state, void* value)
     ForgetCollectorRecord(state, value);
 }
 
+void CollectWith(lua_State* state, const char* typeName, lua_CFunction collector)
+{
+    luaL_getmetatable(state, typeName);
+    if (lua_istable(state, -1))
+    {
+        lua_pushstring(state, ".collector");
+        lua_rawget(state, -2);
+        const bool missing = lua_isnil(state, -1);
+        lua_pop(state, 1);
+        if (missing)
+        {
+            lua_pushstring(state, ".collector");
+            lua_pushcfunction(state, collector);
+            lua_rawset(state, -3);
+        }
+    }
+    lua_pop(state, 1);
+    tolua_register_gc(state, lua_gettop(state));
+}
+
 void PushByteString(lua_State* state, const std::string& text)
 {
     lua_pushlstring(state, text.data(), text.size());

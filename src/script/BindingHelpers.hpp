@@ -12,12 +12,25 @@
 namespace Velk
 {
 
+// Releases a Lua-owned T made with new.
+template <typename T>
+int DeleteCollected(lua_State* state)
+{
+    delete static_cast<T*>(tolua_tousertype(state, 1, nullptr));
+    return 0;
+}
+
+// Hands the bound object at the top of the stack to Lua's collector. A class
+// registered without a collector gets collector: tolua++'s fallback would
+// give an object made with new to free().
+void CollectWith(lua_State* state, const char* typeName, lua_CFunction collector);
+
 // Pushes a Lua-owned copy of a value type; returns the number of results.
 template <typename T>
 int PushValueCopy(lua_State* state, const T& value, const char* typeName)
 {
     tolua_pushusertype(state, new T(value), typeName);
-    tolua_register_gc(state, lua_gettop(state));
+    CollectWith(state, typeName, &DeleteCollected<T>);
     return 1;
 }
 

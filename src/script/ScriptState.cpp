@@ -20,9 +20,10 @@ namespace
 
 constexpr int kReadBufferSize = 32768;
 
+// Lua takes exhaustion as a null result, never as an exception.
 void* Allocate(void*, void* block, size_t, size_t newSize)
 {
-    return MemoryManager::Reallocate(block, newSize);
+    return MemoryManager::TryReallocate(block, newSize);
 }
 
 const char* ErrorText(lua_State* state)

@@ -4,9 +4,10 @@
 #include "app/Application.hpp"
 #include "app/ApplicationListener.hpp"
 #include "app/CursorManager.hpp"
-#include "core/Exception.hpp"
-#include "graphics/Graphic.hpp"
 #include "controls/RootScene.hpp"
+#include "core/Exception.hpp"
+#include "core/MemoryManager.hpp"
+#include "graphics/Graphic.hpp"
 #include "platform/gl/ReferenceImage.hpp"
 #include "platform/sdl/SdlApplication.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
@@ -17,6 +18,8 @@
 #include <SDL.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace
 {
@@ -201,6 +204,15 @@ TEST_F(ApplicationTest, StatisticsText)
                                             "Draw calls: [0-9]+\n"
                                             "FPS: [0-9]+, ms: [0-9]+\n"
                                             "CPU: [0-9]+%\n"));
+    // The heap line carries the main heap's real figures.
+    double used = 0, total = 0;
+    ASSERT_EQ(
+        std::sscanf(text.c_str() + text.find("Memory: "), "Memory: %lf of %lf", &used, &total), 2);
+    const double heapSize = double(MemoryManager::GetHeapAllocateSize(nullptr) +
+                                   MemoryManager::GetHeapFreeSize(nullptr)) /
+                            1048576.0;
+    EXPECT_NEAR(total, heapSize, 0.1);
+    EXPECT_LE(used, total);
 }
 
 TEST_F(ApplicationTest, StatisticsOverlayIsDrawnInWhiteAtTheTopLeft)
