@@ -1,5 +1,6 @@
 #include "files/DataUtils.hpp"
 #include "core/Exception.hpp"
+#include "core/MemoryManager.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -54,6 +55,9 @@ TEST(Compress, DamagedInputPanics)
 // than it has; exits with 0 when that ends in the engine's report.
 [[noreturn]] void UncompressWithLittleRoom(const std::string& data)
 {
+    // The memory manager reserves its arena on first use, as a running
+    // program does at start; the limit below counts what is mapped now.
+    Velk::MemoryManager::Deallocate(Velk::MemoryManager::Allocate(16));
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r"))
     {

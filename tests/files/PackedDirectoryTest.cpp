@@ -3,6 +3,7 @@
 #include "files/PackedDirectory.hpp"
 
 #include "BundleTestSupport.hpp"
+#include "core/MemoryManager.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PackedBundle.hpp"
 
@@ -232,6 +233,9 @@ TEST(PackedDirectory, ForeignOrderIsSortedAndDuplicatesAreReported)
             std::memcpy(buffer, bytes.data() + offset, count);
         return true;
     };
+    // The memory manager reserves its arena on first use, as a running
+    // program does at start; the limit below counts what is mapped now.
+    Velk::MemoryManager::Deallocate(Velk::MemoryManager::Allocate(16));
     long pages = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r"))
     {
