@@ -64,7 +64,9 @@ private:
             lua_call(script.GetState(), 1, 0);
     }
 
-    ScriptInstance script;
+    // A listener is script code only: it goes when its state closes.
+    ScriptInstance script{this, [](void* owner)
+                          { delete static_cast<Lua__ApplicationListener*>(owner); }};
 };
 
 // Scripts get the translation and the text they passed.

@@ -196,8 +196,10 @@ void GiveToHuge(Pool& pool, uint8_t* block, size_t size)
 
 void SetPreviousFree(uint8_t* block, bool isFree)
 {
-    const uint32_t word = Load(block);
-    Store(block, isFree ? word | PREVIOUS_FREE : word & ~PREVIOUS_FREE);
+    if (isFree)
+        SetBits(block, PREVIOUS_FREE);
+    else
+        ClearBits(block, PREVIOUS_FREE);
 }
 
 uint32_t Log2(uint32_t value)

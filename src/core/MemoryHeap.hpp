@@ -64,6 +64,25 @@ inline void Store(uint8_t* at, uint32_t word)
     std::memcpy(at, &word, 4);
 }
 
+// Word 0 of a used block is the one word two threads may change at once: a
+// thread marks a block it caches (and unmarks it) without the lock, while a
+// release of the block before it, under the lock, sets or clears its
+// PREVIOUS_FREE bit. Both sides change their bits atomically.
+inline uint32_t LoadShared(const uint8_t* at)
+{
+    return __atomic_load_n(reinterpret_cast<const uint32_t*>(at), __ATOMIC_RELAXED);
+}
+
+inline void SetBits(uint8_t* at, uint32_t bits)
+{
+    __atomic_fetch_or(reinterpret_cast<uint32_t*>(at), bits, __ATOMIC_RELAXED);
+}
+
+inline void ClearBits(uint8_t* at, uint32_t bits)
+{
+    __atomic_fetch_and(reinterpret_cast<uint32_t*>(at), ~bits, __ATOMIC_RELAXED);
+}
+
 struct HugePiece
 {
     uint8_t* start;   // where the next carved block begins

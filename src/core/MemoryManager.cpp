@@ -629,7 +629,7 @@ void FlushThreadCache()
         for (uint8_t* block = cache.heads[list]; block;)
         {
             uint8_t* next = NextCached(block);
-            Store(block, Load(block) & ~CACHED);
+            ClearBits(block, CACHED);
             if (MemoryHeap* heap = HeapContaining(block))
                 FreeBlock(heap, block);
             block = next;
@@ -642,7 +642,7 @@ void FlushThreadCache()
 
 void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
 {
-    Store(block, Load(block) | CACHED);
+    SetBits(block, CACHED);
     std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
     cache.heads[list] = block;
     ++cache.counts[list];
@@ -699,7 +699,7 @@ void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
         uint8_t* block = cache.heads[list];
         cache.heads[list] = NextCached(block);
         --cache.counts[list];
-        Store(block, Load(block) & ~CACHED);
+        ClearBits(block, CACHED);
         // Cached before the default heap changed, a block may be another's.
         FreeBlock(Contains(heap, block) ? heap : HeapContaining(block), block);
     }
@@ -719,7 +719,7 @@ void* MemoryManager::AllocateQuick(size_t size)
         {
             cache.heads[list] = NextCached(block);
             --cache.counts[list];
-            Store(block, Load(block) & ~CACHED);
+            ClearBits(block, CACHED);
             if (Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
                 return block + HEADER_SIZE;
             // The default heap has changed since: the block goes home.
@@ -738,7 +738,7 @@ void MemoryManager::DeallocateQuick(void* pointer)
     if (pointer && !cache.closed && !traceFile && block > arena.base &&
         block < arena.base + arena.size)
     {
-        const uint32_t word = Load(block);
+        const uint32_t word = LoadShared(block);
         const uint32_t size = word & SIZE_MASK;
         const uint32_t list = size / GRAIN;
         if ((word & (USED | FILLER | FREE | CACHED)) == USED && size <= CACHE_LIMIT &&
@@ -746,7 +746,7 @@ void MemoryManager::DeallocateQuick(void* pointer)
             Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
         {
             RegisterThreadCache(cache);
-            Store(block, word | CACHED);
+            SetBits(block, CACHED);
             std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
             cache.heads[list] = block;
             ++cache.counts[list];

@@ -140,7 +140,9 @@ public:
     Object* ClassInfo__CreateInstance() { return ClassInfo::CreateInstance(); }
 
 private:
-    ScriptInstance script;
+    // A description made by a script goes when its state closes: the
+    // registry must not keep a class whose instances script code creates.
+    ScriptInstance script{this, [](void* owner) { delete static_cast<Lua__ClassInfo*>(owner); }};
 };
 
 class Lua__ObjectCollectionInfo : public ObjectCollectionInfo

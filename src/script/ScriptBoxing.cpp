@@ -65,6 +65,10 @@ int ForgetBoxingState(lua_State* state)
 {
     boxingStates.erase(std::remove(boxingStates.begin(), boxingStates.end(), state),
                        boxingStates.end());
+    // The list's storage goes with its last state, before the exit leak
+    // report, rather than with the list itself after it.
+    if (boxingStates.empty())
+        std::vector<lua_State*>().swap(boxingStates);
     return 0;
 }
 
@@ -275,6 +279,7 @@ void ScriptInstance::Bind(lua_State* L, int index)
     reference = luaL_ref(L, -2);
     lua_pop(L, 1);
     state = L;
+    Link();
 }
 
 void ScriptInstance::Release()
@@ -285,6 +290,60 @@ void ScriptInstance::Release()
     luaL_unref(state, -1, reference);
     lua_pop(state, 1);
     state = nullptr;
+    Unlink();
+}
+
+namespace
+{
+
+ScriptInstance* boundInstances = nullptr;
+
+} // namespace
+
+void ScriptInstance::Link()
+{
+    if (previous || boundInstances == this)
+        return;
+    next = boundInstances;
+    if (next)
+        next->previous = this;
+    boundInstances = this;
+}
+
+void ScriptInstance::Unlink()
+{
+    (previous ? previous->next : boundInstances) = next;
+    if (next)
+        next->previous = previous;
+    previous = next = nullptr;
+}
+
+void ScriptInstance::CloseState(lua_State* closing)
+{
+    // Releasing an owner destroys other instances too (a class description
+    // takes its property descriptions along), so each search starts over.
+    for (;;)
+    {
+        ScriptInstance* found = boundInstances;
+        while (found && !(found->state == closing && found->ownerRelease))
+            found = found->next;
+        if (!found)
+            break;
+        void* owner = found->owner;
+        // An owner the script made with new_local is not collected again.
+        ForgetCollectorRecord(closing, owner);
+        found->ownerRelease(owner);
+    }
+    for (ScriptInstance* instance = boundInstances; instance;)
+    {
+        ScriptInstance* following = instance->next;
+        if (instance->state == closing)
+        {
+            instance->state = nullptr;
+            instance->Unlink();
+        }
+        instance = following;
+    }
 }
 
 bool ScriptInstance::PushOverride(const char* operation) const

@@ -65,10 +65,18 @@ void ForgetCollectorRecord(lua_State* state, void* pointer);
 // table) that a Lua__ wrapper object is bound to by `tolua__set_instance`.
 // The value is kept in the registry table "toluabase" and released when the
 // wrapper is destroyed.
+//
+// A wrapper whose whole being is script code (a class description made by a
+// script) names a release function: when its state closes, the wrapper is
+// destroyed with it, so that nothing outlives the state calling into it.
+// Every other instance still bound then is cut loose from the state.
 class ScriptInstance
 {
 public:
+    using OwnerRelease = void (*)(void* owner);
+
     ScriptInstance() = default;
+    ScriptInstance(void* owner, OwnerRelease release) : owner(owner), ownerRelease(release) {}
     ScriptInstance(const ScriptInstance&) = delete;
     ScriptInstance& operator=(const ScriptInstance&) = delete;
     ~ScriptInstance();
@@ -91,11 +99,22 @@ public:
     // Lua error "pure-virtual method <class>::<operation> not implemented.".
     [[noreturn]] void ReportPureVirtual(const char* className, const char* operation) const;
 
+    // Before the state closes: releases the owners of the instances bound
+    // to it that name a release function, then unbinds the rest.
+    static void CloseState(lua_State* state);
+
 private:
     void Release();
+    void Link();
+    void Unlink();
 
     lua_State* state = nullptr;
     int reference = 0;
+    void* owner = nullptr;
+    OwnerRelease ownerRelease = nullptr;
+    // The bound instances, in one list.
+    ScriptInstance* previous = nullptr;
+    ScriptInstance* next = nullptr;
 };
 
 } // namespace Velk

@@ -7,6 +7,7 @@
 #include "files/BundleSystem.hpp"
 #include "files/FileSystem.hpp"
 #include "files/PathUtils.hpp"
+#include "script/ScriptBoxing.hpp"
 #include "script/ScriptDebugger.hpp"
 #include "script/ScriptPackage.hpp"
 
@@ -96,6 +97,7 @@ void CloseScriptState(lua_State* state)
     else
         lua_pop(state, 1);
     DetachScriptDebugger(state);
+    ScriptInstance::CloseState(state);
     lua_close(state);
 }
 

@@ -233,11 +233,9 @@ TEST_F(OwnHeap, UsageReportGivesTheHeapsFigures)
 
 TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
 {
-    // Known race, to mend before the global operators use the caches: a
-    // thread marks a block it caches without the lock while a neighbour's
-    // release under the lock may rewrite the same header word; about one run
-    // in twenty ends in a block "freed twice".
-    GTEST_SKIP() << "thread caches race with releases of neighbouring blocks";
+    // Threads cache and release blocks side by side, so a thread marks a
+    // block it caches while a neighbour's release changes the same header
+    // word: neither change may be lost.
     // The test's own lists live in the default heap too when the global
     // operators come here: the threads' list is made before counting, and a
     // list released by this thread would rest in its cache (still counted).

@@ -716,4 +716,6 @@ math.randomseed(os.time())
 Switch("intro")
 app:MainLoop()
 Save()
+-- The saved object is the game's; its class goes with the script state.
+save:delete()
 Log("bye")
