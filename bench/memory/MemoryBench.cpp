@@ -8,7 +8,9 @@
 // Each on one thread and on two (each thread its own copy of the work).
 // Every case runs in a child process of its own, so that the peak of
 // resident memory is that case's; the manager also reports the pages it
-// committed. Prints operations per second, the peak, and the ratios.
+// committed. Prints operations per second (of the wall clock, and of the
+// processor time, steadier when the machine is busy), the peak, and the
+// ratios.
 #include "core/MemoryManager.hpp"
 
 #include <chrono>
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <sys/wait.h>
@@ -24,8 +27,8 @@
 #include <vector>
 #include <zlib.h>
 
-#ifdef VELK_HAVE_MIMALLOC
-#include <mimalloc.h>
+#ifdef VELK_MIMALLOC_LIBRARY
+#include <dlfcn.h>
 #endif
 
 namespace
@@ -39,16 +42,29 @@ struct Allocator
     void* (*resize)(void*, size_t);
 };
 
-const Allocator allocators[] = {
+std::vector<Allocator> allocators = {
     // The path of the global operators.
     {"velk", [](size_t size) { return Velk::MemoryManager::AllocateQuick(size); },
      [](void* pointer) { Velk::MemoryManager::DeallocateQuick(pointer); },
      [](void* pointer, size_t size) { return Velk::MemoryManager::TryReallocate(pointer, size); }},
     {"glibc", std::malloc, std::free, std::realloc},
-#ifdef VELK_HAVE_MIMALLOC
-    {"mimalloc", mi_malloc, mi_free, mi_realloc},
-#endif
 };
+
+// mimalloc, opened so that its malloc and free replace nobody's.
+void AddMimalloc()
+{
+#ifdef VELK_MIMALLOC_LIBRARY
+    void* library = dlopen(VELK_MIMALLOC_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    if (!library)
+        return;
+    Allocator mimalloc{"mimalloc",
+                       reinterpret_cast<void* (*)(size_t)>(dlsym(library, "mi_malloc")),
+                       reinterpret_cast<void (*)(void*)>(dlsym(library, "mi_free")),
+                       reinterpret_cast<void* (*)(void*, size_t)>(dlsym(library, "mi_realloc"))};
+    if (mimalloc.allocate && mimalloc.release && mimalloc.resize)
+        allocators.push_back(mimalloc);
+#endif
+}
 
 // --- The trace -------------------------------------------------------------------
 
@@ -213,9 +229,18 @@ long ReadStatusKb(const char* field)
     return 0;
 }
 
+// The process's processor time, every thread's.
+double CpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 struct Result
 {
     double operationsPerSecond;
+    double operationsPerCpuSecond; // steadier than the wall clock on a busy machine
     double peakMib;
     double committedMib; // the manager's own figure, 0 for the others
 };
@@ -234,6 +259,7 @@ Result RunCase(const Allocator& allocator, int threads, Work work)
         std::ofstream("/proc/self/clear_refs") << "5";
         const long startKb = ReadStatusKb("VmRSS:");
         const size_t committedBefore = Velk::MemoryManager::GetCommittedSize();
+        const double cpuStart = CpuSeconds();
         const auto start = std::chrono::steady_clock::now();
         std::vector<uint64_t> counts(size_t(threads), 0);
         std::vector<std::thread> workers;
@@ -246,8 +272,8 @@ Result RunCase(const Allocator& allocator, int threads, Work work)
         uint64_t total = 0;
         for (uint64_t count : counts)
             total += count;
-        Result result{double(total) / seconds, double(ReadStatusKb("VmHWM:") - startKb) / 1024.0,
-                      0.0};
+        Result result{double(total) / seconds, double(total) / (CpuSeconds() - cpuStart),
+                      double(ReadStatusKb("VmHWM:") - startKb) / 1024.0, 0.0};
         if (std::strcmp(allocator.name, "velk") == 0)
             result.committedMib =
                 double(Velk::MemoryManager::GetPeakCommittedSize() - committedBefore) / 1048576.0;
@@ -275,12 +301,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "memory_bench: no trace at %s; replay skipped\n", tracePath.c_str());
     else
         std::printf("trace: %zu events, %u blocks\n", trace.events.size(), trace.blocks);
-#ifndef VELK_HAVE_MIMALLOC
-    std::printf("mimalloc was not found at build time: compared with glibc only\n");
-#endif
+    AddMimalloc();
+    if (allocators.size() < 3)
+        std::printf("mimalloc was not found: compared with glibc only\n");
 
-    std::printf("%-7s %-2s %-9s %12s %10s %10s %9s %9s\n", "case", "th", "allocator", "Mops/s",
-                "peak MiB", "committed", "vs glibc", "vs mimal");
+    std::printf("%-7s %-2s %-9s %9s %9s %9s %9s %9s %9s %9s\n", "case", "th", "allocator",
+                "Mops/s", "Mops/cpu", "peak MiB", "committed", "vs glibc", "vs mimal", "cpu/glibc");
     for (int workload = haveTrace ? 0 : 1; workload < 2; ++workload)
         for (int threads : {1, 2})
         {
@@ -296,13 +322,17 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < results.size(); ++i)
             {
                 const Result& r = results[i];
-                std::printf("%-7s %-2d %-9s %12.2f %10.2f %10.2f %9.2f",
+                std::printf("%-7s %-2d %-9s %9.2f %9.2f %9.2f %9.2f %9.2f",
                             workload ? "churn" : "replay", threads, allocators[i].name,
-                            r.operationsPerSecond / 1e6, r.peakMib, r.committedMib,
+                            r.operationsPerSecond / 1e6, r.operationsPerCpuSecond / 1e6,
+                            r.peakMib, r.committedMib,
                             r.operationsPerSecond / results[1].operationsPerSecond);
                 if (results.size() > 2)
                     std::printf(" %9.2f", r.operationsPerSecond / results[2].operationsPerSecond);
-                std::printf("\n");
+                else
+                    std::printf(" %9s", "-");
+                std::printf(" %9.2f\n",
+                            r.operationsPerCpuSecond / results[1].operationsPerCpuSecond);
             }
         }
     return 0;

@@ -196,10 +196,8 @@ void GiveToHuge(Pool& pool, uint8_t* block, size_t size)
 
 void SetPreviousFree(uint8_t* block, bool isFree)
 {
-    if (isFree)
-        SetBits(block, PREVIOUS_FREE);
-    else
-        ClearBits(block, PREVIOUS_FREE);
+    const uint32_t word = LoadShared(block);
+    StoreShared(block, isFree ? word | PREVIOUS_FREE : word & ~PREVIOUS_FREE);
 }
 
 uint32_t Log2(uint32_t value)
@@ -215,10 +213,10 @@ Pool& PoolOf(MemoryHeap* heap, const uint8_t* block)
 // Turns the found free block [block, block + size) into a used block of
 // blockSize bytes, behind a filler when aligned, and gives the rest back.
 uint8_t* Place(MemoryHeap* heap, Pool& pool, uint8_t* block, size_t size, uint32_t blockSize,
-               uint32_t alignment, uint32_t offset, uint32_t extraFlags)
+               uint32_t alignment, uint32_t offset, uint32_t ownerFlags)
 {
     uint8_t* const next = block + size;
-    uint32_t flags = heap->blockFlagBase | USED | extraFlags;
+    uint32_t flags = USED;
     uint8_t* used = block;
     if (alignment > GRAIN)
     {
@@ -253,7 +251,7 @@ uint8_t* Place(MemoryHeap* heap, Pool& pool, uint8_t* block, size_t size, uint32
             SetPreviousFree(next, false);
     }
     Store(used, blockSize | flags);
-    Store(used + 4, heap->id);
+    StoreShared(used + 4, heap->id | heap->blockFlagBase | ownerFlags);
     ++pool.usedCount;
     pool.usedSize += blockSize;
     return used + HEADER_SIZE;
@@ -389,7 +387,7 @@ const char* CheckBlocks(const MemoryHeap* heap, const Pool& pool, const PoolText
         if (word & USED)
         {
             size = word & SIZE_MASK;
-            if (Load(block + 4) != heap->id)
+            if ((LoadShared(block + 4) & OWNER_HEAP_MASK) != heap->id)
                 return "UsedBlock is corrupted: heap field is wrong";
             if (((word & FILLER) != 0) != (previous == Kind::Filler) ||
                 ((word & PREVIOUS_FREE) != 0) != (previous == Kind::Free) || (word & FREE))
@@ -511,7 +509,7 @@ bool InitHeap(MemoryHeap* heap, uint8_t* start, size_t size, const char* name, u
 }
 
 uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment, uint32_t offset,
-                       uint32_t extraFlags)
+                       uint32_t ownerFlags)
 {
     const size_t wanted = alignment > GRAIN ? size_t(blockSize) + alignment : blockSize;
     Pool& small = heap->small;
@@ -573,7 +571,7 @@ uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment,
     }
     if (!block)
         return nullptr;
-    return Place(heap, *pool, block, size, blockSize, alignment, offset, extraFlags);
+    return Place(heap, *pool, block, size, blockSize, alignment, offset, ownerFlags);
 }
 
 bool ResizeBlock(MemoryHeap* heap, uint8_t* block, uint32_t newSize)
@@ -689,9 +687,10 @@ void FreeBlock(MemoryHeap* heap, uint8_t* block)
 const char* CheckUsedBlock(const MemoryHeap* heap, const uint8_t* block)
 {
     const uint32_t word = Load(block);
-    if (!(word & USED) || (word & (FREE | CACHED)))
+    const uint32_t owner = LoadShared(block + 4);
+    if (!(word & USED) || (word & FREE) || (owner & CACHED))
         return "the block is not in use: freed twice, or not a block of this heap";
-    if (Load(block + 4) != heap->id)
+    if ((owner & OWNER_HEAP_MASK) != heap->id)
         return "UsedBlock is corrupted: heap field is wrong";
     const Pool& pool = IsSmallPoolBlock(heap, block) ? heap->small : heap->common;
     const uint32_t size = word & SIZE_MASK;
@@ -720,7 +719,8 @@ const char* CheckUsedBlock(const MemoryHeap* heap, const uint8_t* block)
     const uint32_t nextWord = Load(next);
     if (nextWord & USED)
     {
-        if ((nextWord & (FILLER | FREE | PREVIOUS_FREE)) || Load(next + 4) != heap->id)
+        if ((nextWord & (FILLER | FREE | PREVIOUS_FREE)) ||
+            (LoadShared(next + 4) & OWNER_HEAP_MASK) != heap->id)
             return "UsedBlock is corrupted: wrong block type before the block";
     }
     else if (nextWord & FILLER)

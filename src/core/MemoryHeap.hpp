@@ -5,8 +5,8 @@
 // Blocks are multiples of 16 bytes and start 8 bytes past a 16-byte
 // boundary, so that the caller's pointer after the 8-byte header is 16-byte
 // aligned. Word 0 of every block tells its kind:
-// - used: size | USED | FILLER_BEFORE | CACHED | UNTRACKED | PREVIOUS_FREE,
-//   word 1 the owning heap's number;
+// - used: size | USED | FILLER_BEFORE | PREVIOUS_FREE, word 1 (the owner
+//   word) the owning heap's number | UNTRACKED | CACHED;
 // - free: size in grains << 3 | FREE, word 1 the previous and word 2 the
 //   next block of its list (grain numbers in the arena, 0 for none), the
 //   last word the size in grains again so that the next block finds the
@@ -37,10 +37,12 @@ constexpr uint32_t MAX_BLOCK = 0x3FFFFFF0;
 constexpr uint32_t USED = 1;
 constexpr uint32_t FILLER = 2; // on a used block: a filler precedes it
 constexpr uint32_t FREE = 4;
-// On a used block: it rests in a thread's cache of released blocks.
-constexpr uint32_t CACHED = 8;
-constexpr uint32_t UNTRACKED = 1u << 30;
 constexpr uint32_t PREVIOUS_FREE = 1u << 31;
+// In the owner word of a used block: the exit report leaves it out; it
+// rests in a thread's cache of released blocks.
+constexpr uint32_t UNTRACKED = 1u << 30;
+constexpr uint32_t CACHED = 1u << 31;
+constexpr uint32_t OWNER_HEAP_MASK = 0x3FFFFFFF; // heaps are numbered by their page
 constexpr uint32_t SIZE_MASK = 0x3FFFFFF0;
 constexpr uint32_t FILLER_SIZE_MASK = 0x1FF0;
 constexpr uint32_t FILLER_SIZE = 16;
@@ -64,23 +66,20 @@ inline void Store(uint8_t* at, uint32_t word)
     std::memcpy(at, &word, 4);
 }
 
-// Word 0 of a used block is the one word two threads may change at once: a
-// thread marks a block it caches (and unmarks it) without the lock, while a
-// release of the block before it, under the lock, sets or clears its
-// PREVIOUS_FREE bit. Both sides change their bits atomically.
+// The words of a used block that one thread may write while another reads
+// them: a thread marks a block it caches in the owner word without the lock
+// (only the block's holder writes that word), and a release of the block
+// before it, under the lock, sets word 0's PREVIOUS_FREE bit (only the lock's
+// holder writes word 0). Neither word has two writers at once, so plain
+// stores do; the accesses are atomic only so that a reader sees a whole word.
 inline uint32_t LoadShared(const uint8_t* at)
 {
     return __atomic_load_n(reinterpret_cast<const uint32_t*>(at), __ATOMIC_RELAXED);
 }
 
-inline void SetBits(uint8_t* at, uint32_t bits)
+inline void StoreShared(uint8_t* at, uint32_t word)
 {
-    __atomic_fetch_or(reinterpret_cast<uint32_t*>(at), bits, __ATOMIC_RELAXED);
-}
-
-inline void ClearBits(uint8_t* at, uint32_t bits)
-{
-    __atomic_fetch_and(reinterpret_cast<uint32_t*>(at), ~bits, __ATOMIC_RELAXED);
+    __atomic_store_n(reinterpret_cast<uint32_t*>(at), word, __ATOMIC_RELAXED);
 }
 
 struct HugePiece
@@ -172,9 +171,10 @@ inline uint32_t BlockSizeFor(size_t size)
     return block < MIN_BLOCK ? MIN_BLOCK : block;
 }
 
-// The caller's pointer, or null when neither pool has room.
+// The caller's pointer, or null when neither pool has room. `ownerFlags`
+// (UNTRACKED) join the heap's own in the block's owner word.
 uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment, uint32_t offset,
-                       uint32_t extraFlags);
+                       uint32_t ownerFlags);
 // Resizes in place; false when the block must move.
 bool ResizeBlock(MemoryHeap* heap, uint8_t* block, uint32_t newSize);
 void FreeBlock(MemoryHeap* heap, uint8_t* block);

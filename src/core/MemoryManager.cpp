@@ -147,13 +147,21 @@ MemoryHeap* HeapContaining(const uint8_t* address)
     return nullptr;
 }
 
-// The default heap's number, read by the thread caches without the lock.
-std::atomic<uint32_t> defaultHeapId{0};
+// The owner word a block of the default heap gets (its number, and
+// UNTRACKED until tracking starts), read by the thread caches without the
+// lock.
+std::atomic<uint32_t> defaultOwnerWord{0};
+
+void PublishDefaultHeapLocked()
+{
+    defaultOwnerWord.store(state.defaultHeap->id | state.defaultHeap->blockFlagBase,
+                           std::memory_order_relaxed);
+}
 
 void SetDefaultHeapLocked(MemoryHeap* heap)
 {
     state.defaultHeap = heap;
-    defaultHeapId.store(heap->id, std::memory_order_relaxed);
+    PublishDefaultHeapLocked();
 }
 
 enum class CreateResult
@@ -324,7 +332,8 @@ uint32_t ValidAlignment(size_t alignment)
 FILE* traceFile;
 bool traceChecked;
 
-void TraceLocked(char kind, const void* pointer, const void* result, size_t size)
+// True when requests are traced; the setting is read once.
+bool TracingLocked()
 {
     if (!traceChecked)
     {
@@ -332,7 +341,12 @@ void TraceLocked(char kind, const void* pointer, const void* result, size_t size
         if (const char* path = std::getenv("VELK_MEMORY_TRACE"))
             traceFile = std::fopen(path, "wb");
     }
-    if (!traceFile)
+    return traceFile != nullptr;
+}
+
+void TraceLocked(char kind, const void* pointer, const void* result, size_t size)
+{
+    if (!TracingLocked())
         return;
     const uint64_t record[3] = {uint64_t(uintptr_t(pointer)), uint64_t(uintptr_t(result)),
                                 uint64_t(size)};
@@ -396,7 +410,8 @@ void* ReallocateOrNull(void* pointer, size_t size, MemoryHeap* heap)
         offset = ((fillerWord >> 18) & 0xFF) * GRAIN;
     }
     MemoryHeap* target = ResolveLocked(heap);
-    uint8_t* moved = AllocateBlock(target, blockSize, alignment, offset, word & UNTRACKED);
+    uint8_t* moved =
+        AllocateBlock(target, blockSize, alignment, offset, LoadShared(block + 4) & UNTRACKED);
     if (moved)
     {
         std::memcpy(moved, pointer, std::min<size_t>((word & SIZE_MASK) - HEADER_SIZE, size));
@@ -473,11 +488,11 @@ size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks)
         // Walk one pool at a time by hiding the other.
         (pool == &heap->small ? single.common : single.small).origin = nullptr;
         ForEachUsedBlock(&single,
-                         [&](uint8_t* pointer, uint32_t size, uint32_t word)
+                         [&](uint8_t* pointer, uint32_t size, uint32_t)
                          {
                              if (fromPool == LEAK_POOL_LIMIT || count == limit)
                                  return false;
-                             if (word & (UNTRACKED | CACHED))
+                             if (LoadShared(pointer - HEADER_SIZE + 4) & (UNTRACKED | CACHED))
                                  return true;
                              LeakEntry& leak = leaks[count++];
                              leak.pointer = pointer;
@@ -588,24 +603,40 @@ void ReportAtExit()
 
 // --- Thread caches ----------------------------------------------------------------
 // Small blocks released through the global operators rest in a cache of the
-// releasing thread, up to CACHE_DEPTH of each size, and the next request of
+// releasing thread, up to a depth for each size, and the next request of
 // that size on that thread takes one back without the lock. A cached block
-// is still a used block of its heap, marked CACHED (a second release of it
-// is caught); only blocks of the default heap are cached, and a thread's
-// cache goes back to the heap when the thread ends.
+// is still a used block of its heap, marked CACHED in its owner word (a
+// second release of it is caught); only blocks of the default heap are
+// cached, and a thread's cache goes back to the heap when the thread ends.
 constexpr uint32_t CACHE_LIMIT = 512; // largest cached block
 constexpr uint32_t CACHE_CLASSES = CACHE_LIMIT / GRAIN + 1;
-constexpr uint16_t CACHE_DEPTH = 256;
+// Each list holds up to 256 blocks, and up to 64 KiB of the larger ones.
+struct CacheDepths
+{
+    uint16_t of[CACHE_CLASSES];
+    constexpr CacheDepths() : of()
+    {
+        for (uint32_t list = 1; list < CACHE_CLASSES; ++list)
+            of[list] = uint16_t(std::min<uint32_t>(256, 65536 / (list * GRAIN)));
+    }
+};
+constexpr CacheDepths cacheDepths;
 // A miss takes this many blocks under one hold of the lock; a full list
 // gives back half of itself under one hold.
 constexpr uint16_t CACHE_REFILL = 32;
+
+enum CacheState : uint8_t
+{
+    CACHE_NEW,  // the thread has not cached yet
+    CACHE_OPEN, // serving
+    CACHE_OFF,  // the thread is ending, or every request is traced
+};
 
 struct ThreadCache
 {
     uint8_t* heads[CACHE_CLASSES];
     uint16_t counts[CACHE_CLASSES];
-    bool registered;
-    bool closed;
+    CacheState state;
 };
 
 // Trivial, so that it is usable at any time in the thread's life; the
@@ -619,63 +650,102 @@ uint8_t* NextCached(const uint8_t* block)
     return next;
 }
 
-void FlushThreadCache()
+// Takes the first block of a list; its owner word loses the mark.
+uint8_t* PopCached(ThreadCache& cache, uint32_t list)
 {
-    ThreadCache& cache = threadCache;
-    cache.closed = true;
-    lock.Lock();
-    for (uint32_t list = 0; list < CACHE_CLASSES; ++list)
-    {
-        for (uint8_t* block = cache.heads[list]; block;)
-        {
-            uint8_t* next = NextCached(block);
-            ClearBits(block, CACHED);
-            if (MemoryHeap* heap = HeapContaining(block))
-                FreeBlock(heap, block);
-            block = next;
-        }
-        cache.heads[list] = nullptr;
-        cache.counts[list] = 0;
-    }
-    lock.Unlock();
+    uint8_t* block = cache.heads[list];
+    cache.heads[list] = NextCached(block);
+    --cache.counts[list];
+    StoreShared(block + 4, LoadShared(block + 4) & ~CACHED);
+    return block;
 }
 
 void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
 {
-    SetBits(block, CACHED);
+    StoreShared(block + 4, LoadShared(block + 4) | CACHED);
     std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
     cache.heads[list] = block;
     ++cache.counts[list];
 }
 
-void* RefillAndTake(ThreadCache& cache, uint32_t blockSize);
-void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer);
+// Every list back to the heaps, under the lock.
+void FlushThreadCacheLocked(ThreadCache& cache)
+{
+    for (uint32_t list = 0; list < CACHE_CLASSES; ++list)
+        while (cache.heads[list])
+        {
+            uint8_t* block = PopCached(cache, list);
+            if (MemoryHeap* heap = HeapContaining(block))
+                FreeBlock(heap, block);
+        }
+}
 
 struct ThreadCacheFlusher
 {
-    ~ThreadCacheFlusher() { FlushThreadCache(); }
+    ~ThreadCacheFlusher()
+    {
+        ThreadCache& cache = threadCache;
+        cache.state = CACHE_OFF;
+        lock.Lock();
+        FlushThreadCacheLocked(cache);
+        lock.Unlock();
+    }
     void Register() {}
 };
 
 thread_local ThreadCacheFlusher threadCacheFlusher;
 
-void RegisterThreadCache(ThreadCache& cache)
+// The owner word a block of the default heap gets, read without the lock.
+uint32_t DefaultOwnerWord()
 {
-    if (!cache.registered)
-    {
-        cache.registered = true;
-        threadCacheFlusher.Register();
-    }
+    return defaultOwnerWord.load(std::memory_order_relaxed);
 }
 
-void* RefillAndTake(ThreadCache& cache, uint32_t blockSize)
+bool SameHeap(uint32_t owner, uint32_t other)
 {
-    RegisterThreadCache(cache);
+    return ((owner ^ other) & OWNER_HEAP_MASK) == 0;
+}
+
+// The slow paths stay out of line, so that the fast ones need few registers.
+
+// Opens a new thread's cache (its flusher runs when the thread ends); false
+// when the cache is off.
+[[gnu::noinline]] bool OpenThreadCache(ThreadCache& cache)
+{
+    if (cache.state == CACHE_NEW)
+    {
+        LockInitialised();
+        // A traced run sees every request.
+        cache.state = TracingLocked() ? CACHE_OFF : CACHE_OPEN;
+        lock.Unlock();
+        if (cache.state == CACHE_OPEN)
+            threadCacheFlusher.Register();
+    }
+    return cache.state == CACHE_OPEN;
+}
+
+// An empty list, or one whose first block belongs to a heap that is no
+// longer the default: the stale blocks go home, and a run of new ones comes
+// under one hold of the lock.
+[[gnu::noinline]] void* RefillAndTake(ThreadCache& cache, uint32_t blockSize, uint32_t ownerFlags)
+{
     const uint32_t list = blockSize / GRAIN;
     LockInitialised();
     MemoryHeap* heap = state.defaultHeap;
-    uint8_t* taken = AllocateBlock(heap, blockSize, GRAIN, 0, 0);
-    for (int i = 1; taken && i < CACHE_REFILL && cache.counts[list] < CACHE_DEPTH; ++i)
+    while (cache.heads[list] && !Contains(heap, cache.heads[list]))
+    {
+        uint8_t* block = PopCached(cache, list);
+        FreeBlock(HeapContaining(block), block);
+    }
+    uint8_t* taken = nullptr;
+    if (cache.heads[list])
+    {
+        taken = PopCached(cache, list) + HEADER_SIZE;
+        StoreShared(taken - HEADER_SIZE + 4, heap->id | heap->blockFlagBase | ownerFlags);
+    }
+    else
+        taken = AllocateBlock(heap, blockSize, GRAIN, 0, ownerFlags);
+    for (int i = 1; taken && i < CACHE_REFILL && cache.counts[list] < cacheDepths.of[list]; ++i)
     {
         uint8_t* more = AllocateBlock(heap, blockSize, GRAIN, 0, 0);
         if (!more)
@@ -689,77 +759,99 @@ void* RefillAndTake(ThreadCache& cache, uint32_t blockSize)
     return taken;
 }
 
-void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
+// A full list: the block and half of the list go back under one hold.
+[[gnu::noinline]] void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
 {
     lock.Lock();
     MemoryHeap* heap = OwnerLocked(pointer, deallocateForeignText);
     FreeBlock(heap, static_cast<uint8_t*>(pointer) - HEADER_SIZE);
-    while (cache.counts[list] > CACHE_DEPTH / 2)
+    while (cache.counts[list] > cacheDepths.of[list] / 2)
     {
-        uint8_t* block = cache.heads[list];
-        cache.heads[list] = NextCached(block);
-        --cache.counts[list];
-        ClearBits(block, CACHED);
+        uint8_t* block = PopCached(cache, list);
         // Cached before the default heap changed, a block may be another's.
         FreeBlock(Contains(heap, block) ? heap : HeapContaining(block), block);
     }
     lock.Unlock();
 }
 
+[[gnu::noinline]] void* AllocateMissed(size_t size, uint32_t blockSize, uint32_t ownerFlags)
+{
+    ThreadCache& cache = threadCache;
+    if (blockSize && blockSize <= CACHE_LIMIT && OpenThreadCache(cache))
+        return RefillAndTake(cache, blockSize, ownerFlags);
+    return AllocateWith(size, 0, 0, nullptr, ownerFlags);
+}
+
+[[gnu::noinline]] void DeallocateMissed(void* pointer, uint32_t list)
+{
+    ThreadCache& cache = threadCache;
+    if (list && OpenThreadCache(cache))
+    {
+        auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
+        if (cache.counts[list] < cacheDepths.of[list])
+            PushCached(cache, list, block);
+        else
+            GiveBackHalf(cache, list, pointer);
+        return;
+    }
+    MemoryManager::Deallocate(pointer);
+}
+
 } // namespace
 
-void* MemoryManager::AllocateQuick(size_t size)
+void* MemoryManager::AllocateQuick(size_t size, bool tracked)
 {
     const uint32_t blockSize = BlockSizeFor(size);
+    const uint32_t ownerFlags = tracked ? 0 : UNTRACKED;
     ThreadCache& cache = threadCache;
-    if (blockSize && blockSize <= CACHE_LIMIT && !traceFile)
+    // A size of 0 (too large a request) wraps past the limit.
+    if (blockSize - 1 < CACHE_LIMIT && cache.state == CACHE_OPEN)
     {
         const uint32_t list = blockSize / GRAIN;
-        while (uint8_t* block = cache.heads[list])
+        uint8_t* block = cache.heads[list];
+        const uint32_t current = DefaultOwnerWord();
+        if (block && SameHeap(LoadShared(block + 4), current))
         {
             cache.heads[list] = NextCached(block);
             --cache.counts[list];
-            ClearBits(block, CACHED);
-            if (Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
-                return block + HEADER_SIZE;
-            // The default heap has changed since: the block goes home.
-            Deallocate(block + HEADER_SIZE);
+            StoreShared(block + 4, current | ownerFlags);
+            return block + HEADER_SIZE;
         }
     }
-    if (blockSize && blockSize <= CACHE_LIMIT && !traceFile && !cache.closed)
-        return RefillAndTake(cache, blockSize);
-    return Allocate(size);
+    return AllocateMissed(size, blockSize, ownerFlags);
 }
 
 void MemoryManager::DeallocateQuick(void* pointer)
 {
     auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
-    ThreadCache& cache = threadCache;
-    if (pointer && !cache.closed && !traceFile && block > arena.base &&
-        block < arena.base + arena.size)
+    if (block > arena.base && block < arena.base + arena.size)
     {
         const uint32_t word = LoadShared(block);
+        const uint32_t owner = LoadShared(block + 4);
         const uint32_t size = word & SIZE_MASK;
-        const uint32_t list = size / GRAIN;
-        if ((word & (USED | FILLER | FREE | CACHED)) == USED && size <= CACHE_LIMIT &&
-            cache.counts[list] < CACHE_DEPTH &&
-            Load(block + 4) == defaultHeapId.load(std::memory_order_relaxed))
+        if ((word & (USED | FILLER | FREE)) == USED && !(owner & CACHED) && size <= CACHE_LIMIT &&
+            SameHeap(owner, DefaultOwnerWord()))
         {
-            RegisterThreadCache(cache);
-            SetBits(block, CACHED);
-            std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
-            cache.heads[list] = block;
-            ++cache.counts[list];
-            return;
-        }
-        if ((word & (USED | FILLER | FREE | CACHED)) == USED && size <= CACHE_LIMIT &&
-            cache.counts[list] == CACHE_DEPTH)
-        {
-            GiveBackHalf(cache, list, pointer);
+            ThreadCache& cache = threadCache;
+            const uint32_t list = size / GRAIN;
+            if (cache.state == CACHE_OPEN && cache.counts[list] < cacheDepths.of[list])
+            {
+                PushCached(cache, list, block);
+                return;
+            }
+            DeallocateMissed(pointer, list);
             return;
         }
     }
-    Deallocate(pointer);
+    DeallocateMissed(pointer, 0);
+}
+
+void MemoryManager::ReleaseThreadCache()
+{
+    ThreadCache& cache = threadCache;
+    lock.Lock();
+    FlushThreadCacheLocked(cache);
+    lock.Unlock();
 }
 
 void* MemoryManager::Allocate(size_t size, MemoryHeap* heap)
@@ -1017,6 +1109,7 @@ void MemoryManager::StartTrackingMemoryLeaks()
     }
     lock.Lock();
     state.safeHeap->blockFlagBase = 0;
+    PublishDefaultHeapLocked();
     lock.Unlock();
     std::atexit(ReportAtExit);
 }

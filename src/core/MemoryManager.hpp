@@ -65,14 +65,18 @@ public:
     // here rest in the releasing thread's cache for its next requests,
     // without the lock. A block freed twice is still caught; damage next to
     // a block is found by the next locked operation on its neighbours or by
-    // CheckHeap, not at once.
-    static void* AllocateQuick(size_t size);
+    // CheckHeap, not at once. An untracked block is one the exit report
+    // leaves out (see AllocateUntracked).
+    static void* AllocateQuick(size_t size, bool tracked = true);
     // For the global operators when code outside the program asks (the C++
     // run-time, Mesa and the LLVM it loads): a block of the default heap
     // that leak reports do not list, since such libraries keep objects until
     // the process ends. An alignment of 0 is the heap's.
     static void* AllocateUntracked(size_t size, size_t alignment);
     static void DeallocateQuick(void* pointer);
+    // Gives the blocks resting in the calling thread's cache back to their
+    // heaps, as the thread does when it ends.
+    static void ReleaseThreadCache();
     // The bytes the caller may use (at least the size asked for).
     static size_t GetBlockSize(const void* pointer);
 

@@ -37,10 +37,11 @@ void* TryAllocate(size_t size, size_t alignment, const void* caller)
         size = 1;
     if (alignment <= DEFAULT_ALIGNMENT)
         alignment = 0;
+    if (!alignment)
+        return Velk::MemoryManager::AllocateQuick(size, FromProgram(caller));
     if (!FromProgram(caller))
         return Velk::MemoryManager::AllocateUntracked(size, alignment);
-    return alignment ? Velk::MemoryManager::AllocateAligned(size, alignment)
-                     : Velk::MemoryManager::Allocate(size);
+    return Velk::MemoryManager::AllocateAligned(size, alignment);
 }
 
 void* AllocateOrThrow(size_t size, size_t alignment, const void* caller)

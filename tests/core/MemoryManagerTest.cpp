@@ -234,14 +234,17 @@ TEST_F(OwnHeap, UsageReportGivesTheHeapsFigures)
 TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
 {
     // Threads cache and release blocks side by side, so a thread marks a
-    // block it caches while a neighbour's release changes the same header
-    // word: neither change may be lost.
+    // block it caches while a neighbour's release under the lock changes
+    // the same block's header: neither change may be lost.
     // The test's own lists live in the default heap too when the global
     // operators come here: the threads' list is made before counting, and a
     // list released by this thread would rest in its cache (still counted).
     std::vector<void*> handedOver;
     std::vector<std::thread> threads;
     threads.reserve(3);
+    // Cached blocks count as allocated, and this thread's cache changes as
+    // it starts threads: it is emptied before and after counting.
+    MemoryManager::ReleaseThreadCache();
     const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
     for (int t = 0; t < 3; ++t)
         threads.emplace_back(
@@ -289,6 +292,7 @@ TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
         .join();
     // Larger than a cached block: back to the heap at once.
     std::vector<void*>().swap(handedOver);
+    MemoryManager::ReleaseThreadCache();
     EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
     EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
 }
