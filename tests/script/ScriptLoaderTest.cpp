@@ -2,6 +2,9 @@
 #include "files/FileConstants.hpp"
 #include "files/PackedBundle.hpp"
 #include "files/PlainBundle.hpp"
+#include "objects/ClassInfo.hpp"
+#include "objects/ClassRegistry.hpp"
+#include "script/ScriptApi.hpp"
 
 #include <memory>
 #include <vector>
@@ -137,6 +140,38 @@ TEST_F(ScriptLoader, CloseCallsCleanup)
     std::string text;
     file >> text;
     EXPECT_EQ(text, "yes");
+}
+
+TEST_F(ScriptLoader, ClassesAndListenersMadeByTheScriptGoWithItsState)
+{
+    Velk::RegisterScriptApi(state);
+    ASSERT_EQ(Run(R"(
+        local registry = Velk.ClassRegistry:GetInstance()
+        local made = Velk.Lua__ClassInfo:new("Test::Made", registry:FindClass("Velk::Object"))
+        made:tolua__set_instance({ CreateInstance = function(self) return nil end })
+        local health = Velk.Lua__IntPropertyInfo:new("Health", made, 0)
+        health:tolua__set_instance({ GetValue = function() return 1 end })
+        made:RegisterProperty(health)
+        collected = Velk.Lua__ClassInfo:new_local("Test::Collected")
+        collected:tolua__set_instance({})
+        listener = Velk.Lua__ApplicationListener:new()
+        listener:tolua__set_instance({ OnUpdate = function() end })
+        Velk.Lua__ClassInfo:new("Test::Unbound")
+    )"),
+              "");
+    Velk::ClassRegistry* registry = Velk::ClassRegistry::GetInstance();
+    ASSERT_NE(registry->FindClass("Test::Made"), nullptr);
+    Velk::CloseScriptState(state);
+    state = nullptr;
+    // A description left behind would create its instances through a closed
+    // state; one made with new_local is not deleted twice by the collector.
+    EXPECT_EQ(registry->FindClass("Test::Made"), nullptr);
+    EXPECT_EQ(registry->FindClass("Test::Collected"), nullptr);
+    // Never bound to a script value, a description is the engine's like any
+    // other: it stays.
+    Velk::ClassInfo* unbound = registry->FindClass("Test::Unbound");
+    ASSERT_NE(unbound, nullptr);
+    delete unbound;
 }
 
 TEST_F(ScriptLoader, PackageTableHasOnlyPathAndLoaded)

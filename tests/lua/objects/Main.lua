@@ -64,4 +64,11 @@ list:Add(b)
 assert(rawequal(list:Get(0), a) and rawequal(list[1], b))
 assert(rawequal(list:GetFirst(), list:Get(0)))
 
+-- Objects made with new are the script's to delete; the class description
+-- goes with the script state, and the engine's leak report at exit stays
+-- empty.
+list:Clear()
+a:delete()
+b:delete()
+
 Print("script class ok")
