@@ -475,12 +475,12 @@ HeapFigures FiguresLocked(const MemoryHeap* heap)
     return figures;
 }
 
-// The tracked blocks: at most 50 of each pool and 100 in all.
-size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks)
+// The tracked blocks: at most 50 of each pool and 100 in all. `truncated`
+// tells that tracked blocks were left out.
+size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks, bool& truncated)
 {
-    const size_t limit =
-        std::min<size_t>(heap->small.usedCount + heap->common.usedCount, LEAK_LIST_LIMIT);
     size_t count = 0;
+    truncated = false;
     for (const Pool* pool : {&heap->small, &heap->common})
     {
         size_t fromPool = 0;
@@ -490,10 +490,13 @@ size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks)
         ForEachUsedBlock(&single,
                          [&](uint8_t* pointer, uint32_t size, uint32_t)
                          {
-                             if (fromPool == LEAK_POOL_LIMIT || count == limit)
-                                 return false;
                              if (LoadShared(pointer - HEADER_SIZE + 4) & (UNTRACKED | CACHED))
                                  return true;
+                             if (fromPool == LEAK_POOL_LIMIT || count == LEAK_LIST_LIMIT)
+                             {
+                                 truncated = true;
+                                 return false;
+                             }
                              LeakEntry& leak = leaks[count++];
                              leak.pointer = pointer;
                              leak.size = size - HEADER_SIZE;
@@ -557,13 +560,13 @@ void ReportOneHeap(MemoryHeap* heap, bool reportLeaks, bool reportUsage)
     const char* failure = Heap::CheckHeap(heap);
     HeapFigures figures{};
     size_t leakCount = 0;
-    uint32_t usedBlocks = heap->small.usedCount + heap->common.usedCount;
+    bool truncated = false;
     size_t heapSize = heap->size;
     if (!failure)
     {
         figures = FiguresLocked(heap);
         if (reportLeaks)
-            leakCount = GatherLeaksLocked(heap, leaks);
+            leakCount = GatherLeaksLocked(heap, leaks, truncated);
     }
     lock.Unlock();
     if (failure)
@@ -592,7 +595,7 @@ void ReportOneHeap(MemoryHeap* heap, bool reportLeaks, bool reportUsage)
         DebugPrint(line);
     }
     if (reportLeaks && leakCount)
-        PrintLeaks(name, leaks, leakCount, usedBlocks > LEAK_LIST_LIMIT);
+        PrintLeaks(name, leaks, leakCount, truncated);
     reportLock.Unlock();
 }
 

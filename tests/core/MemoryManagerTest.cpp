@@ -424,8 +424,9 @@ TEST(MemoryManagerDeathTest, LeakReportAtExitListsTheLeftBlock)
         "  Block #1: address: 0x[0-9A-F]+, size: 40 bytes. First bytes:\n"
         "    6C 65 66 74 20 6F 6E 20 70 75 72 70 6F 73 65 00   <left on purpose.>\n"
         "    [0-9A-F ]{47}   <.{16}>\n"
-        // The heap holds the test program's own blocks from before tracking.
-        "(Report is incomplete! Not all leaks are shown.\n)?$");
+        // The heap's untracked blocks (the test program's own from before
+        // tracking) are neither listed nor make the list incomplete.
+        "$");
 }
 
 TEST(MemoryManagerDeathTest, UntrackedAllocationsAreWarnedAboutOnce)
