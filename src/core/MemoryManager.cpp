@@ -738,7 +738,8 @@ bool SameHeap(uint32_t owner, uint32_t other)
     while (cache.heads[list] && !Contains(heap, cache.heads[list]))
     {
         uint8_t* block = PopCached(cache, list);
-        FreeBlock(HeapContaining(block), block);
+        if (MemoryHeap* owner = HeapContaining(block))
+            FreeBlock(owner, block);
     }
     uint8_t* taken = nullptr;
     if (cache.heads[list])
@@ -772,7 +773,8 @@ bool SameHeap(uint32_t owner, uint32_t other)
     {
         uint8_t* block = PopCached(cache, list);
         // Cached before the default heap changed, a block may be another's.
-        FreeBlock(Contains(heap, block) ? heap : HeapContaining(block), block);
+        if (MemoryHeap* owner = Contains(heap, block) ? heap : HeapContaining(block))
+            FreeBlock(owner, block);
     }
     lock.Unlock();
 }
