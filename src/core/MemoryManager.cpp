@@ -1034,6 +1034,9 @@ MemoryHeap* MemoryManager::CreateHeap(int, size_t size, const char* name, size_t
 void MemoryManager::DestroyHeap(MemoryHeap* heap)
 {
     LockInitialised();
+    // The calling thread's cached blocks must not point into the range that
+    // goes (another thread's cache is its own to keep away from the heap).
+    FlushThreadCacheLocked(threadCache);
     MemoryHeap* target = ResolveLocked(heap);
     if (target == state.safeHeap || target == state.crtHeap)
     {

@@ -94,7 +94,9 @@ public:
     static MemoryHeap* CreateHeap(int kind, size_t size, const char* name, size_t alignment,
                                   unsigned flags, unsigned smallPoolPercent);
     // Gives the heap's range back to the arena; its blocks are gone. The two
-    // system heaps cannot be destroyed.
+    // system heaps cannot be destroyed. The calling thread's cache is
+    // emptied first; a default heap must not be destroyed while other
+    // threads may still hold cached blocks of it.
     static void DestroyHeap(MemoryHeap* heap);
     static MemoryHeap* GetDefaultHeap();
     static const char* GetHeapName(MemoryHeap* heap);
