@@ -9,8 +9,8 @@
 // every frame, and with glibc's default thresholds each frame faults that
 // memory in again, which would make the limit slower than the engine. Like
 // the engine (GLRenderContext), it flushes a frame when it is drawn and
-// shows it when the next one begins; with no work in between, that changes
-// nothing here.
+// shows it just before the next one first writes pixels; with no work in
+// between, that changes nothing here.
 //
 //   sprites_limit SPRITE_PNG N SIZE [FRAMES] [WARMUP]
 //
@@ -221,8 +221,9 @@ int main(int argc, char** argv)
         while (SDL_PollEvent(&event))
         {
         }
-        // As the engine does: the frame before is shown when the next one
-        // begins, so that the rasterizer draws while the loop goes round.
+        // As the engine does: the frame before is shown just before the next
+        // one's first clear, so that the rasterizer draws while the loop goes
+        // round.
         if (frame > 0)
             SDL_GL_SwapWindow(window);
         glClearColor(0x1A / 255.0f, 0x1A / 255.0f, 0x26 / 255.0f, 1.0f);

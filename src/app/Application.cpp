@@ -345,13 +345,18 @@ void Application::Update()
     if (!frameTimesPath.empty())
         frameTimes.push_back(frameTimer.GetLastFrameMilliseconds());
 
+    // Only graphics hold cursors: while none does, the lookup (a walk over
+    // the whole tree) can only answer 0.
+    const bool cursorsHeld = Graphic::GetLiveCursorCount() > 0;
     const Velk::RenderContext identity;
     for (int player = 0; player < playerCount; ++player)
     {
         if (!IsPlayerEnabled(player))
             continue;
         const uint32_t id =
-            rootScene->FindCursorInContext(identity, player, GetPointerPosition(player));
+            cursorsHeld
+                ? rootScene->FindCursorInContext(identity, player, GetPointerPosition(player))
+                : 0;
         cursorManager->SetCursor(player, int(id));
     }
     inputRouter->Update(timeDelta);
@@ -407,12 +412,25 @@ void Application::Render()
 
 void Application::RunFrame()
 {
+    const uint64_t start = frameTimer.GetTicks();
     ProcessInput();
     Update();
     Render();
+    lastFrameTicks = frameTimer.GetTicks() - start;
     ++framesRun;
     if (frameLimit > 0 && framesRun >= frameLimit)
         terminate = true;
+}
+
+uint32_t Application::GetRestBeforeFrame() const
+{
+    return lastFrameTicks * 1000 >= frameTimer.GetTicksPerSecond() ? 0 : 1;
+}
+
+void Application::RestBeforeFrame()
+{
+    Platform::Sleep(GetRestBeforeFrame());
+    lastFrameTicks = 0;
 }
 
 void Application::FinishScreenshot()

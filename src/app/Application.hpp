@@ -1,9 +1,9 @@
 // The frame driver. A game's script gets the one application with
 // GetInstance(), brings the window, renderer and scenes up with Startup()
 // and runs MainLoop(): while the window is active and no window message
-// waits, every pass runs one frame (input, update, render) after a 1 ms
-// sleep. Frames last at most 49 ms of scene time: a long frame is not made
-// up later.
+// waits, every pass runs one frame (input, update, render) after a rest
+// (RestBeforeFrame). Frames last at most 49 ms of scene time: a long frame
+// is not made up later.
 //
 // The application owns the root scene (drawn every frame), the skin scene
 // (where skinned controls find their visuals), the input router (which
@@ -170,6 +170,15 @@ protected:
     virtual void OnAfterStartup() {}
     // Process input, update and render, then the frame limit.
     void RunFrame();
+    // The main loop's rest before each frame it may run: a 1 ms sleep when
+    // no frame ran since the last rest (the window is inactive) or the last
+    // one took less than a millisecond, so that a quick or idle loop leaves
+    // the processor alone. After a longer frame the loop only gives up its
+    // time slice: sleeping on would only delay the next frame, while the
+    // rasterizer's threads draw the last one either way.
+    void RestBeforeFrame();
+    // What RestBeforeFrame sleeps now: 1 or 0 milliseconds.
+    uint32_t GetRestBeforeFrame() const;
     // When the loop ended before the runner's screenshot was taken (the game
     // ended between frames), one more frame is drawn for it.
     void FinishScreenshot();
@@ -198,6 +207,8 @@ private:
     std::unique_ptr<Dictionary> dictionary;
     std::unique_ptr<InputRouter> inputRouter;
     FrameTimer frameTimer;
+    // The frame timer's ticks the last frame took; 0 once the loop rested.
+    uint64_t lastFrameTicks = 0;
     int timeDelta = 0;
     bool fullScreen = false;
     bool showStatistics = false;

@@ -25,6 +25,9 @@ public:
     double GetLastFrameMilliseconds() const;
     // Frames counted in the last complete second.
     int GetFramesPerSecond() const { return framesPerSecond; }
+    // The counter now and its ticks per second.
+    uint64_t GetTicks() const { return counter(); }
+    uint64_t GetTicksPerSecond() const { return frequency(); }
 
 private:
     Clock counter;

@@ -11,6 +11,8 @@ VELK_DEFINE_CLASS(Velk::Graphic, "Velk::Graphic", &Velk::Graphic::RegisterMember
 namespace Velk
 {
 
+int Graphic::liveCursorCount = 0;
+
 namespace
 {
 Actor* skinActor = nullptr;
@@ -61,10 +63,14 @@ Graphic::Graphic() = default;
 
 Graphic::~Graphic()
 {
-    if (CursorRegistry* registry = CursorRegistry::GetCurrent())
-        for (int id : cursors)
-            if (id != 0)
+    CursorRegistry* registry = CursorRegistry::GetCurrent();
+    for (int id : cursors)
+        if (id != 0)
+        {
+            --liveCursorCount;
+            if (registry)
                 registry->UnregisterCursor(id);
+        }
 }
 
 void Graphic::Assign(const Actor& other)
@@ -289,13 +295,20 @@ void Graphic::SetCursor(int playerIndex, Graphic* cursor)
     if (playerIndex < 0 || playerIndex >= maxPlayers)
         return;
     CursorRegistry* registry = CursorRegistry::GetCurrent();
-    if (cursors[playerIndex] != 0 && registry)
-        registry->UnregisterCursor(cursors[playerIndex]);
+    if (cursors[playerIndex] != 0)
+    {
+        --liveCursorCount;
+        if (registry)
+            registry->UnregisterCursor(cursors[playerIndex]);
+    }
     cursors[playerIndex] = 0;
     // The registry owns its template, so it gets a copy: the graphic may
     // well belong to a scene (the skin's cursors do).
     if (cursor && registry)
+    {
         cursors[playerIndex] = registry->RegisterCursor(cursor->CloneRecursive());
+        ++liveCursorCount;
+    }
 }
 
 void Graphic::SetCursorFromSkin(int playerIndex, const std::string& name)

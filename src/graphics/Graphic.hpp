@@ -125,6 +125,9 @@ public:
     void SetMaskedByEffect(bool value) { maskedByEffect = value; }
     // The player's cursor id, 0 for none (and for an index outside 0..3).
     int GetCursorId(int playerIndex) const;
+    // Cursor ids held by live graphics, one per graphic and player. While
+    // there are none, no cursor lookup can find one.
+    static int GetLiveCursorCount() { return liveCursorCount; }
 
     static void RegisterMembers(ClassInfo& info);
 
@@ -148,6 +151,9 @@ protected:
     Vector2 lastParentSize{unknownParentSize, unknownParentSize};
     Vector2 interiorSize{0.0f, 0.0f};
     int cursors[maxPlayers] = {0, 0, 0, 0};
+
+private:
+    static int liveCursorCount;
 };
 
 } // namespace Velk

@@ -60,12 +60,28 @@ bool TextureSlot::SetPath(const std::string& value, const Actor& owner)
 void TextureSlot::Resolve(const Actor& owner)
 {
     resolvedPath = MakeTextureKey(owner.GetCompletePath(pathWithoutSuffix));
+    found = nullptr;
+}
+
+ManagedTexture* TextureSlot::TakeTexture() const
+{
+    TextureManager* manager = TextureManager::GetInstance();
+    if (found && foundUnloadCount == ManagedTexture::GetUnloadCount())
+    {
+        manager->AddTextureReference(found);
+        return found;
+    }
+    ManagedTexture* taken = manager->GetTexture(resolvedPath);
+    // Read after the lookup, which may have unloaded others to make room.
+    foundUnloadCount = ManagedTexture::GetUnloadCount();
+    found = taken && taken->GetKey() == resolvedPath ? taken : nullptr;
+    return taken;
 }
 
 void TextureSlot::Acquire()
 {
     ManagedTexture* previous = texture;
-    texture = TextureManager::GetInstance()->GetTexture(resolvedPath);
+    texture = TakeTexture();
     if (previous)
         TextureManager::GetInstance()->ReleaseTexture(previous);
 }
@@ -89,7 +105,7 @@ ManagedTexture* TextureSlot::Borrow() const
         TextureManager::GetInstance()->AddTextureReference(texture);
         return texture;
     }
-    return TextureManager::GetInstance()->GetTexture(resolvedPath);
+    return TakeTexture();
 }
 
 void TextureSlot::ReleaseBorrowed(ManagedTexture* borrowed) const

@@ -11,6 +11,7 @@
 
 #include "core/Vector2.hpp"
 
+#include <cstdint>
 #include <string>
 
 namespace Velk
@@ -76,11 +77,21 @@ public:
     const AtlasRect& GetAtlasRect() const { return atlasRect; }
 
 private:
+    // The key's texture with one more reference, from the texture manager.
+    // Drawn every frame, a slot asks for the same texture again and again:
+    // the one found last is taken again without a lookup for as long as no
+    // texture has been unloaded since.
+    ManagedTexture* TakeTexture() const;
+
     std::string path;
     std::string pathWithoutSuffix;
     std::string resolvedPath;
     AtlasRect atlasRect;
     ManagedTexture* texture = nullptr;
+    // The texture the key found last (never the stub that stands for a
+    // missing image, which may appear later), and the unload count then.
+    mutable ManagedTexture* found = nullptr;
+    mutable uint64_t foundUnloadCount = 0;
 };
 
 } // namespace Velk

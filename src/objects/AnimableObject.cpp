@@ -40,6 +40,8 @@ void AnimableObject::CaptureAll(int frame, unsigned attributes)
 
 void AnimableObject::FireKeyCallbacks(int frame)
 {
+    if (!animators.HasKeyCallbacks())
+        return;
     // A callback may start timelines that change other objects, so the
     // count is read again after each one.
     for (int i = 0; i < animators.GetCount(); ++i)

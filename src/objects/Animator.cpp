@@ -25,6 +25,13 @@ void Animator::Bind(AnimatableProperty* record)
                     Sprintf("Velk::Animator.Bind(): %s is animated by %s, not by %s",
                             record->property->GetName().c_str(),
                             record->animatorClass->GetClassName().c_str(), GetClassName().c_str()));
+    SetBinding(record);
+}
+
+void Animator::SetBinding(AnimatableProperty* record)
+{
+    if (collection)
+        collection->OnBindingChange(animatableProperty, record);
     animatableProperty = record;
 }
 

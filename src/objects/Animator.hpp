@@ -36,7 +36,7 @@ public:
     }
     Animator& operator=(const Animator& other)
     {
-        animatableProperty = other.animatableProperty;
+        SetBinding(other.animatableProperty);
         return *this;
     }
     // Leaves the collection that holds it.
@@ -93,6 +93,12 @@ public:
     AnimatableProperty* animatableProperty = nullptr;
     // The collection holding the animator (set and cleared by its hooks).
     AnimatorCollection* collection = nullptr;
+
+protected:
+    // Every change of the binding goes through here, so that the collection
+    // holding the animator knows whether any of its animators has a key
+    // callback to fire.
+    void SetBinding(AnimatableProperty* record);
 };
 VELK_DECLARE_CLASS(Animator);
 

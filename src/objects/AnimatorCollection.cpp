@@ -2,6 +2,7 @@
 
 #include "core/StringUtils.hpp"
 #include "objects/AnimableObject.hpp"
+#include "objects/AnimatableProperty.hpp"
 #include "objects/PropertyInfo.hpp"
 
 #include <memory>
@@ -101,17 +102,42 @@ void AnimatorCollection::CheckItem(const Animator* animator) const
     VELK_ASSERT_MSG(!animator || animator->collection == nullptr, "Animator already in collection");
 }
 
+namespace
+{
+
+// Whether firing key callbacks must visit an animator with this binding:
+// when its property has a callback, or when it is unbound (firing reports
+// that as an error).
+int CountsKeyCallback(const AnimatableProperty* record)
+{
+    return !record || record->keyCallback ? 1 : 0;
+}
+
+} // namespace
+
 void AnimatorCollection::OnRemove(int index)
 {
     if (Animator* animator = GetItem(index))
+    {
         animator->collection = nullptr;
+        keyCallbackCount -= CountsKeyCallback(animator->animatableProperty);
+    }
+}
+
+void AnimatorCollection::OnBindingChange(const AnimatableProperty* from,
+                                         const AnimatableProperty* to)
+{
+    keyCallbackCount += CountsKeyCallback(to) - CountsKeyCallback(from);
 }
 
 void AnimatorCollection::OnInsert(int index)
 {
     Animator* inserted = GetItem(index);
     if (inserted)
+    {
         inserted->collection = this;
+        keyCallbackCount += CountsKeyCallback(inserted->animatableProperty);
+    }
     if (!inserted || !inserted->animatableProperty)
         return;
     // Animators evaluate into the object through the property's accessors,

@@ -51,8 +51,17 @@ public:
     void OnInsert(int index);
     void OnRemove(int index);
 
+    // Whether an animator here animates a property that has a key callback,
+    // or is not bound yet; firing the callbacks of a collection without one
+    // does nothing.
+    bool HasKeyCallbacks() const { return keyCallbackCount > 0; }
+    // An animator here is bound to another property (Animator::SetBinding).
+    void OnBindingChange(const AnimatableProperty* from, const AnimatableProperty* to);
+
 private:
     AnimableObject* owner;
+    // Animators here whose property has a key callback, or that are unbound.
+    int keyCallbackCount = 0;
 };
 
 } // namespace Velk

@@ -20,8 +20,11 @@ ManagedTexture::ManagedTexture(const std::string& key, std::unique_ptr<Texture> 
     format = texture->GetFormat();
 }
 
+uint64_t ManagedTexture::unloadCount = 0;
+
 ManagedTexture::~ManagedTexture()
 {
+    ++unloadCount;
     if (list)
         list->Remove(this);
     DebugPrint(Sprintf("Unloaded texture '%s'\n", key.c_str()));

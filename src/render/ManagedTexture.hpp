@@ -47,6 +47,11 @@ public:
     // Going below zero references is a panic.
     void ReleaseReference();
 
+    // Wrappers destroyed in the process so far. A wrapper found by key stays
+    // the one for that key until it is destroyed, so a user may keep the
+    // pointer it found, with this count, instead of looking it up again.
+    static uint64_t GetUnloadCount() { return unloadCount; }
+
 private:
     friend class ManagedTextureList;
 
@@ -56,6 +61,8 @@ private:
     ManagedTexture* previous = nullptr;
     ManagedTexture* next = nullptr;
     int32_t referenceCount = 0;
+
+    static uint64_t unloadCount;
 };
 
 // The doubly linked recently-used list, front = most recently used. It links

@@ -55,7 +55,7 @@ public:
     {
         const auto* typed = Cast<const TypedAnimator>(const_cast<Animator*>(&other));
         sequence = typed->sequence;
-        this->animatableProperty = typed->animatableProperty;
+        this->SetBinding(typed->animatableProperty);
     }
 
     const KeySequence& GetKeySequence() const override { return sequence; }

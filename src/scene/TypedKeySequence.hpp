@@ -25,7 +25,7 @@ namespace Velk
 {
 
 template <class T>
-class TypedKeySequence : public KeySequence
+class TypedKeySequence final : public KeySequence
 {
 public:
     using ValueType = T;

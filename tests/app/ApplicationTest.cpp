@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 
 namespace
 {
@@ -43,7 +44,12 @@ void Advance(double milliseconds)
 
 struct CountingListener : ApplicationListener
 {
-    void OnUpdate(int timeDelta) override { updates.push_back(timeDelta); }
+    void OnUpdate(int timeDelta) override
+    {
+        updates.push_back(timeDelta);
+        // The frame's own work, on the hand-moved clock.
+        Advance(frameWork);
+    }
     void OnClose() override { ++closes; }
     void OnInputDeviceListChange() override { ++deviceChanges; }
     void OnException(std::string report) override { reports.push_back(report); }
@@ -52,6 +58,18 @@ struct CountingListener : ApplicationListener
     int closes = 0;
     int deviceChanges = 0;
     std::vector<std::string> reports;
+    double frameWork = 0.0;
+};
+
+// The steps of the platform's main loop: one frame, and the rest before it.
+struct LoopSteps : Application
+{
+    static void Frame(Application& app) { (app.*&LoopSteps::RunFrame)(); }
+    static void Rest(Application& app) { (app.*&LoopSteps::RestBeforeFrame)(); }
+    static uint32_t RestWanted(const Application& app)
+    {
+        return (app.*&LoopSteps::GetRestBeforeFrame)();
+    }
 };
 
 std::string PanicOf(const std::function<void()>& call)
@@ -295,6 +313,57 @@ TEST_F(ApplicationTest, PointingAtAGraphicShowsItsCursorOnce)
     app->Update();
     EXPECT_EQ(cursors.GetCurrentCursor(0), 0);
     EXPECT_EQ(cursors.GetInstances(0).back()->GetCurrentFrame(), 20);
+}
+
+// Hover is asked of the scene every frame, not only when the pointer moves:
+// a graphic that comes under a still pointer shows its cursor, and one that
+// goes takes its cursor along.
+TEST_F(ApplicationTest, GraphicsMovingUnderAStillPointerShowTheirCursor)
+{
+    CursorManager& cursors = *app->GetCursorManager();
+    const Vector2 scale = app->GetRootScene()->GetScale();
+    PointAt(app, int(30 * scale.x), int(30 * scale.y));
+    auto* target = new Graphic;
+    target->SetPosition(Vector2(200, 200));
+    target->SetSize(Vector2(50, 50));
+    app->GetRootScene()->actors.Append(target);
+    const std::unique_ptr<Graphic> hand(MakeCursor("hand"));
+    target->SetCursor(0, hand.get());
+    const int id = target->GetCursorId(0);
+    ASSERT_NE(id, 0);
+    Advance(10);
+    app->Update();
+    Advance(10);
+    app->Update();
+    EXPECT_EQ(cursors.GetCurrentCursor(0), 0);
+
+    target->SetPosition(Vector2(10, 10));
+    Advance(10);
+    app->Update();
+    EXPECT_EQ(cursors.GetCurrentCursor(0), id);
+
+    target->Kill();
+    app->GetRootScene()->Sweep();
+    Advance(10);
+    app->Update();
+    EXPECT_EQ(cursors.GetCurrentCursor(0), 0);
+}
+
+// The loop sleeps its millisecond before a frame when the last one was
+// quicker than that, or when none ran (an inactive window), never spinning;
+// after a longer frame it goes on at once.
+TEST_F(ApplicationTest, TheLoopSleepsOnlyAfterAQuickFrameOrNone)
+{
+    LoopSteps::Rest(*app);
+    EXPECT_EQ(LoopSteps::RestWanted(*app), 1u);
+    listener.frameWork = 0.5;
+    LoopSteps::Frame(*app);
+    EXPECT_EQ(LoopSteps::RestWanted(*app), 1u);
+    listener.frameWork = 5.0;
+    LoopSteps::Frame(*app);
+    EXPECT_EQ(LoopSteps::RestWanted(*app), 0u);
+    LoopSteps::Rest(*app);
+    EXPECT_EQ(LoopSteps::RestWanted(*app), 1u);
 }
 
 TEST_F(ApplicationTest, PluggingAControllerReachesTheListener)

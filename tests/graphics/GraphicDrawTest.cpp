@@ -25,6 +25,7 @@
 #include "scene/SceneFiles.hpp"
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -248,6 +249,44 @@ TEST_F(GraphicDraw, TexturesAreHeldOnlyBetweenAcquireAndRelease)
     scene->ReleaseResources();
     // Without a texture held, the default size is still the texture's.
     EXPECT_EQ(Find<Velk::Image>("atlased").GetDefaultSize(), Vector2(16.0f, 16.0f));
+}
+
+// An image keeps the texture it found from frame to frame; a texture
+// unloaded meanwhile is loaded again, and the stub that stands for a missing
+// image gives way to the image once it can be found.
+TEST_F(GraphicDraw, ImagesTakeTheirTextureAgainAfterAnUnloadAndOnceTheFileAppears)
+{
+    Load("Transforms.scene");
+    auto& image = Find<Velk::Image>("turned");
+    Velk::TextureManager* textures = Velk::TextureManager::GetInstance();
+    scene->AcquireResources();
+    scene->ReleaseResources();
+    ASSERT_NE(textures->FindTexture("quads"), nullptr);
+    ASSERT_TRUE(textures->Drain(100));
+    ASSERT_EQ(textures->FindTexture("quads"), nullptr);
+    scene->AcquireResources();
+    ASSERT_NE(textures->FindTexture("quads"), nullptr);
+    EXPECT_EQ(image.GetTexture(), textures->FindTexture("quads"));
+    scene->ReleaseResources();
+    EXPECT_EQ(textures->FindTexture("quads")->GetReferenceCount(), 0);
+
+    const std::string later = testing::TempDir() + "/appearing";
+    std::filesystem::create_directories(later);
+    image.SetTexturePath("appears.png");
+    testing::internal::CaptureStderr();
+    scene->AcquireResources();
+    testing::internal::GetCapturedStderr();
+    ASSERT_NE(image.GetTexture(), nullptr);
+    EXPECT_EQ(image.GetTexture()->GetKey(), Velk::TextureManager::STUB_KEY);
+    scene->ReleaseResources();
+    std::filesystem::copy_file(GraphicDataPath() + "/quads.png", later + "/appears.png",
+                               std::filesystem::copy_options::overwrite_existing);
+    Velk::BundleSystem::GetInstance()->MountDirectory(later);
+    scene->AcquireResources();
+    ASSERT_NE(image.GetTexture(), nullptr);
+    EXPECT_EQ(image.GetTexture()->GetKey(), "appears");
+    scene->ReleaseResources();
+    Velk::BundleSystem::GetInstance()->Unmount(later);
 }
 
 // Hit tests by contents read one texel of the texture: holes.png is opaque

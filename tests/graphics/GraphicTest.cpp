@@ -416,6 +416,25 @@ TEST(GraphicCursor, SetCursorRegistersACopyAndReleasesTheOldOne)
     EXPECT_EQ(registry.unregistered, (std::vector<int>{101, 103, 102}));
 }
 
+// The application skips the cursor lookup while no graphic holds a cursor.
+TEST(GraphicCursor, LiveCursorsAreCountedPerGraphicAndPlayer)
+{
+    RecordingRegistry registry;
+    Graphic arrow;
+    const int before = Graphic::GetLiveCursorCount();
+    {
+        Graphic graphic;
+        graphic.SetCursor(0, &arrow);
+        graphic.SetCursor(3, &arrow);
+        graphic.SetCursor(3, &arrow);
+        EXPECT_EQ(Graphic::GetLiveCursorCount(), before + 2);
+        graphic.SetCursor(0, nullptr);
+        graphic.SetCursor(0, nullptr);
+        EXPECT_EQ(Graphic::GetLiveCursorCount(), before + 1);
+    }
+    EXPECT_EQ(Graphic::GetLiveCursorCount(), before);
+}
+
 TEST(GraphicCursor, WithoutRegistryThereIsNoCursor)
 {
     ASSERT_EQ(CursorRegistry::GetCurrent(), nullptr);

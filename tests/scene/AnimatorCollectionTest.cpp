@@ -208,6 +208,42 @@ TEST(AnimableObject, KeyCallbacksFireOnFramesWithAKey)
     EXPECT_TRUE(Fails<Exception::Assertion>([&] { object.FireKeyCallbacks(3); }));
 }
 
+// Firing skips a collection without key callbacks, so the collection must
+// know of every animator with one, however it joins or is bound anew.
+TEST(AnimableObject, KeyCallbacksAreFoundHoweverTheirAnimatorCameIn)
+{
+    Animated object;
+    AnimatorCollection& animators = object.animators;
+    animators.Create("Alpha");
+    auto* text = dynamic_cast<StringAnimator*>(animators.Create("Text"));
+    EXPECT_FALSE(animators.HasKeyCallbacks());
+    animators.Create("Cue");
+    EXPECT_TRUE(animators.HasKeyCallbacks());
+    animators.Erase("Cue");
+    EXPECT_FALSE(animators.HasKeyCallbacks());
+
+    StringAnimator cue;
+    cue.Bind(RecordOf(Animated::GetStaticClassInfo(), "Cue"));
+    cue.SetKey(4, 0, "go");
+    text->CopyFrom(cue);
+    EXPECT_TRUE(animators.HasKeyCallbacks());
+    *text = StringAnimator();
+    EXPECT_TRUE(animators.HasKeyCallbacks()); // unbound: firing reports it
+    text->Bind(RecordOf(Animated::GetStaticClassInfo(), "Text"));
+    EXPECT_FALSE(animators.HasKeyCallbacks());
+    *text = cue;
+    EXPECT_TRUE(animators.HasKeyCallbacks());
+
+    Animated copy;
+    copy.animators.CloneFrom(animators);
+    delete text;
+    EXPECT_FALSE(animators.HasKeyCallbacks());
+    Animated::cueCalls.clear();
+    copy.FireKeyCallbacks(4);
+    ASSERT_EQ(Animated::cueCalls.size(), 1u);
+    EXPECT_EQ(Animated::cueCalls[0].object, &copy);
+}
+
 TEST(AnimatorCollectionArchive, ReadingDropsAnimatorsOfObsoleteProperties)
 {
     const std::string text =

@@ -48,6 +48,7 @@ void GLRenderContext::Activate()
 
 bool GLRenderContext::EndRenderFrame()
 {
+    Present();
     glFlush();
     framePending = true;
     return true;

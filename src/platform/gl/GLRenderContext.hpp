@@ -5,11 +5,13 @@
 // only one allowed to go full screen.
 //
 // A frame is shown late: EndRenderFrame hands the frame to OpenGL (glFlush)
-// and the buffers are swapped when the next frame begins, or before the
-// window changes, is left for another or goes away. A software rasterizer
-// (Mesa's llvmpipe) draws a frame on its own threads once it is flushed, and
-// the swap waits for it; in between, the engine's next pause, input and
-// update run alongside it instead of after it.
+// and the buffers are swapped when the next frame first writes pixels (the
+// renderer's first clear or draw of it, see GLRenderer::Flush), at its end
+// if it writes none, or before the window changes, is left for another or
+// goes away. A software rasterizer (Mesa's llvmpipe) draws a frame on its
+// own threads once it is flushed, and the swap waits for it; in between,
+// the engine's next input, update and scene walk, which batches the
+// vertices on the CPU, run alongside it instead of after it.
 #pragma once
 
 #include "render/RenderContext.hpp"
@@ -29,9 +31,11 @@ public:
     // Draws what is pending first; reads the back buffer.
     Image CaptureBackBuffer() override;
     void Activate() override;
-    // Shows the frame before, if it still waits.
-    void BeginRenderFrame() override { Present(); }
-    // Flushes the frame to OpenGL; it is shown when the next one begins.
+    // The frame before stays waiting until this one writes pixels.
+    void BeginRenderFrame() override {}
+    // Shows the frame before if it still waits (this one wrote nothing),
+    // then flushes this frame to OpenGL; it is shown when the next one
+    // writes pixels.
     bool EndRenderFrame() override;
     // Swaps the buffers if a frame waits to be shown. Only the window whose
     // context is current has one: the renderer shows it before the window

@@ -268,6 +268,26 @@ void GLRenderer::SetBatching(bool enabled)
 
 void GLRenderer::Flush()
 {
+    if (!clearPending && !stream.IsPending())
+        return;
+    if (currentRenderContext)
+        static_cast<GLRenderContext*>(currentRenderContext)->Present();
+    if (clearPending)
+    {
+        clearPending = false;
+        auto clear = [&]
+        {
+            glEnable(GL_SCISSOR_TEST);
+            glScissor(clearRect[0], clearRect[1], clearRect[2], clearRect[3]);
+            glClearColor(clearColor.r / 255.0f, clearColor.g / 255.0f, clearColor.b / 255.0f,
+                         clearColor.a / 255.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glDisable(GL_SCISSOR_TEST);
+            return glGetError() == GL_NO_ERROR;
+        };
+        if (!clear())
+            VELK_ASSERT_MSG(clear(), "GLRenderer::ClearScreen failed");
+    }
     if (stream.Flush())
         ++deviceDrawCallCount;
 }
@@ -451,20 +471,11 @@ void GLRenderer::ClearScreen(Color color)
 {
     VELK_ASSERT_MSG(deviceCreated, "GLRenderer::ClearScreen failed");
     Flush();
-    // Only the viewport is cleared.
-    int rect[4];
-    ToDeviceRect(viewportPosition, viewportSize, rect);
-    auto clear = [&]
-    {
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(rect[0], rect[1], rect[2], rect[3]);
-        glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
-        glDisable(GL_SCISSOR_TEST);
-        return glGetError() == GL_NO_ERROR;
-    };
-    if (!clear())
-        VELK_ASSERT_MSG(clear(), "GLRenderer::ClearScreen failed");
+    // Only the viewport is cleared, by the next Flush: every change of the
+    // framebuffer or of what it shows flushes first.
+    ToDeviceRect(viewportPosition, viewportSize, clearRect);
+    clearColor = color;
+    clearPending = true;
 }
 
 void GLRenderer::SetDepthClipRect(const IntVector2& position, const IntVector2& size)

@@ -9,6 +9,9 @@
 // target change, before a clear or a capture, and at the end of the frame.
 // The draw-call count counts primitives; GetDeviceDrawCallCount counts the
 // GL draws. With batching off every primitive is a GL draw of its own.
+// Clears wait in the same way, so that a frame's first GL command that
+// writes pixels, the one that must wait for the frame before to be shown
+// (GLRenderContext), comes as late as it can.
 //
 // GL's pixel centres are at half-integers, so the 2-D projection needs no
 // offset for a texel to land on a pixel. Render-target textures are drawn
@@ -86,7 +89,8 @@ public:
     // Off: every primitive is drawn at once with a GL draw of its own.
     void SetBatching(bool enabled);
     bool IsBatching() const { return batching; }
-    // Hands the pending vertices to OpenGL.
+    // Hands the pending clear and vertices to OpenGL, showing the frame
+    // before first when it still waits.
     void Flush();
     // Triangles and lines of the primitives drawn in the current frame.
     int GetTriangleCount() const { return triangleCount; }
@@ -147,4 +151,10 @@ private:
 
     int triangleCount = 0;
     int lineCount = 0;
+
+    // The clear asked for last, waiting for the next Flush: the viewport's
+    // rectangle in device pixels and the colour.
+    bool clearPending = false;
+    int clearRect[4] = {0, 0, 0, 0};
+    Velk::Color clearColor;
 };

@@ -2,7 +2,6 @@
 
 #include "core/CoreUtils.hpp"
 #include "core/Failure.hpp"
-#include "core/Platform.hpp"
 #include "platform/sdl/SdlGameRenderWindow.hpp"
 #include "platform/sdl/SdlInputSystem.hpp"
 #include "platform/sdl/SdlMessagePump.hpp"
@@ -50,7 +49,7 @@ int Application::MainLoop()
         case PUMP_DISPATCHED:
             break;
         case PUMP_EMPTY:
-            Platform::Sleep(1);
+            RestBeforeFrame();
             if (active)
                 RunFrame();
             break;

@@ -56,9 +56,11 @@ TEST_F(GLRendererTest, TheDefaultContextStartsWithBothBuffersBlack)
     EXPECT_EQ(gRenderer->GetDrawCallCount(), 0);
 }
 
-// A frame is flushed when it ends and shown when the next one begins, so
-// that the rasterizer draws it while the loop goes on; it is shown at the
-// latest before its window is left for another or its context goes away.
+// A frame is flushed when it ends and shown when the next one first writes
+// pixels (its clears and draws wait in the batch until then), so that the
+// rasterizer draws it while the loop goes on and the next scene is walked;
+// it is shown at the latest when the next frame ends, or before its window
+// is left for another or its context goes away.
 TEST_F(GLRendererTest, AFrameReachesItsWindowBeforeTheNextDrawsOrTheWindowIsLeft)
 {
     auto frame = [](uint32_t color)
@@ -71,9 +73,16 @@ TEST_F(GLRendererTest, AFrameReachesItsWindowBeforeTheNextDrawsOrTheWindowIsLeft
     frame(GREEN);
     EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(RED));
     gRenderer->BeginFrame();
-    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(GREEN));
     gRenderer->ClearScreen(Color(BLUE));
+    gRenderer->DrawAabb2d(Vector2(0, 0), Vector2(2, 2), Color(RED), true);
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(RED));
     gRenderer->EndFrame();
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(GREEN));
+    // A frame that writes nothing shows the one before when it ends.
+    gRenderer->BeginFrame();
+    gRenderer->EndFrame();
+    EXPECT_EQ(FormatColor(X11Window::ReadPixel(RenderWindow(), 5, 5)), FormatColor(BLUE));
+    frame(BLUE);
 
     // Another window drawn into: this one shows its last frame first.
     SDL_Window* other = SDL_CreateWindow("other", 0, 0, 32, 32, SDL_WINDOW_OPENGL);
