@@ -140,6 +140,7 @@ bool GLDrawStream::Create(std::string& error)
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, RING_INDICES * sizeof(uint16_t), nullptr, GL_STREAM_DRAW);
     ringIndex = 0;
+    unsubmittedVertices = 0;
 
     auto attribute = [](GLuint location, GLint size, GLenum type, GLsizei stride, size_t offset)
     {
@@ -281,6 +282,12 @@ bool GLDrawStream::Flush()
     indices.clear();
     VELK_ASSERT_MSG(glGetError() == GL_NO_ERROR,
                     Velk::Sprintf("GLRenderer::%s failed", primitiveName));
+    unsubmittedVertices += vertexCount;
+    if (unsubmittedVertices >= SUBMIT_VERTICES)
+    {
+        glFlush();
+        unsubmittedVertices = 0;
+    }
     return true;
 }
 

@@ -11,6 +11,14 @@
 // without them (Mesa's software rasterizer fetches and shades every vertex
 // on the CPU, so each byte less counts), masked draws the whole GLVertex.
 //
+// A large frame is handed to OpenGL in parts: once the draws since the last
+// hand-off hold SUBMIT_VERTICES vertices, the stream flushes OpenGL.
+// Mesa's software rasterizer bins a frame's triangles on the thread that
+// draws and rasterizes them on its own threads only when they are flushed;
+// handed over in parts, the first part is drawn while the rest is still
+// being binned, instead of every core but one waiting for the whole frame.
+// Small frames never reach the mark and go in one piece at the frame's end.
+//
 // It owns the GL objects it draws with: a vertex array per layout with its
 // vertex buffer, one index buffer (all written as rings, so that a draw
 // never waits for the one before it), a program per combine kind, the
@@ -91,6 +99,9 @@ public:
 
     // Draws what is pending; true when a draw call was issued.
     bool Flush();
+    // The frame's end hands everything drawn so far to OpenGL: the count
+    // towards the next hand-off starts again.
+    void OnFrameSubmitted() { unsubmittedVertices = 0; }
     bool IsPending() const { return !indices.empty(); }
     bool UsesTexture(GLuint name) const;
 
@@ -104,6 +115,9 @@ private:
     // Room in the GL buffers for several full draws.
     static constexpr size_t RING_VERTICES = size_t(MAX_VERTICES) * 4;
     static constexpr size_t RING_INDICES = RING_VERTICES * 3 / 2;
+    // About 4,000 quads: at a few tenths of a microsecond each to bin, the
+    // rasterizer threads wait a millisecond or two for their first part.
+    static constexpr size_t SUBMIT_VERTICES = 16384;
 
     // The layouts, indexing the arrays below.
     enum Layout
@@ -116,10 +130,7 @@ private:
 
     void Apply(const GLDrawState& next);
     void Write(GLenum target, size_t offset, const void* data, size_t size);
-    size_t PendingVertices() const
-    {
-        return masked ? maskedVertices.size() : plainVertices.size();
-    }
+    size_t PendingVertices() const { return masked ? maskedVertices.size() : plainVertices.size(); }
     void ClearVertices()
     {
         plainVertices.clear();
@@ -137,6 +148,8 @@ private:
     // Where the next draw's data goes in the buffers.
     size_t ringVertices[LAYOUTS] = {0, 0};
     size_t ringIndex = 0;
+    // Vertices drawn since OpenGL was last flushed.
+    size_t unsubmittedVertices = 0;
 
     GLuint vertexArrays[LAYOUTS] = {0, 0};
     GLuint vertexBuffers[LAYOUTS] = {0, 0};

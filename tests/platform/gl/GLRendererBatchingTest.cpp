@@ -373,6 +373,29 @@ TEST_F(GLBatchingTest, BatchedAndImmediateFramesAreTheSame)
     EXPECT_EQ(batched.pixels, immediate.pixels);
 }
 
+TEST_F(GLBatchingTest, AFrameHandedToOpenGLInPartsIsDrawnInOrder)
+{
+    // Layers of 4 x 4 quads over the whole window, each layer the other
+    // colour of the one below: more vertices than one draw holds and than
+    // one hand-off to OpenGL, so that parts end inside layers.
+    GLTexture* white = MakeSolidTexture(4, 4, WHITE);
+    constexpr int layers = 75;
+    const Image image = RenderFrame(
+        GREY,
+        [&]
+        {
+            for (int layer = 0; layer < layers; ++layer)
+                for (int y = 0; y < HEIGHT; y += 4)
+                    for (int x = 0; x < WIDTH; x += 4)
+                        DrawWhole(white, x, y, (layer + x / 4 + y / 4) % 2 ? RED : GREEN);
+        });
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), layers * WIDTH * HEIGHT / 16);
+    for (int y = 0; y < HEIGHT; y += 4)
+        for (int x = 0; x < WIDTH; x += 4)
+            EXPECT_PIXEL_NEAR(image, x + 2, y + 2, (layers - 1 + x / 4 + y / 4) % 2 ? RED : GREEN,
+                              0);
+}
+
 TEST_F(GLBatchingTest, ATextureDeletedWhileItsDrawsArePendingIsDrawnFirst)
 {
     const Image image = RenderFrame(GREY,
