@@ -11,6 +11,12 @@
 // without them (Mesa's software rasterizer fetches and shades every vertex
 // on the CPU, so each byte less counts), masked draws the whole GLVertex.
 //
+// Each combine kind has two programs: one interpolates the vertex colour,
+// the other takes it flat from one vertex. A draw whose primitives each
+// have one colour on all their vertices (sprites, particles, text) is drawn
+// with the flat one: the same pixels, and the software rasterizer sets up
+// and interpolates four values less for every triangle and pixel.
+//
 // A large frame is handed to OpenGL in parts: once the draws since the last
 // hand-off hold SUBMIT_VERTICES vertices, the stream flushes OpenGL.
 // Mesa's software rasterizer bins a frame's triangles on the thread that
@@ -90,6 +96,10 @@ public:
     uint16_t Begin(const GLDrawState& state, int vertexCount, const char* name);
     void AddVertex(const GLVertex& vertex)
     {
+        if (PendingVertices() == primitiveStart)
+            primitiveColor = vertex.color;
+        else if (vertex.color != primitiveColor)
+            flatColors = false;
         if (masked)
             maskedVertices.push_back(vertex);
         else
@@ -128,7 +138,7 @@ private:
     };
     static constexpr size_t VERTEX_SIZES[LAYOUTS] = {sizeof(GLPlainVertex), sizeof(GLVertex)};
 
-    void Apply(const GLDrawState& next);
+    void Apply(const GLDrawState& next, bool flat);
     void Write(GLenum target, size_t offset, const void* data, size_t size);
     size_t PendingVertices() const { return masked ? maskedVertices.size() : plainVertices.size(); }
     void ClearVertices()
@@ -143,6 +153,11 @@ private:
     GLDrawState state;
     // The pending draw's kind is the masked one.
     bool masked = false;
+    // Every primitive of the pending draw has one colour: the first vertex's
+    // of the primitive being added, which starts at `primitiveStart`.
+    bool flatColors = true;
+    uint32_t primitiveColor = 0;
+    size_t primitiveStart = 0;
     const char* primitiveName = "";
 
     // Where the next draw's data goes in the buffers.
@@ -156,10 +171,13 @@ private:
     GLuint indexBuffer = 0;
     GLuint sampler = 0;
     GLuint whiteTexture = 0;
-    // By combine kind 0, 1 and 3.
-    GLuint programs[4] = {0, 0, 0, 0};
-    GLint projectionLocations[4] = {-1, -1, -1, -1};
-    unsigned programProjectionVersions[4] = {0, 0, 0, 0};
+    // By combine kind 0, 1 and 3, each with the colour interpolated and
+    // flat: see ProgramSlot.
+    static constexpr int PROGRAM_SLOTS = 8;
+    static int ProgramSlot(int combineKind, bool flat) { return combineKind * 2 + (flat ? 1 : 0); }
+    GLuint programs[PROGRAM_SLOTS] = {};
+    GLint projectionLocations[PROGRAM_SLOTS] = {};
+    unsigned programProjectionVersions[PROGRAM_SLOTS] = {};
     float projection[16] = {};
     unsigned projectionVersion = 1;
 

@@ -396,6 +396,43 @@ TEST_F(GLBatchingTest, AFrameHandedToOpenGLInPartsIsDrawnInOrder)
                               0);
 }
 
+TEST_F(GLBatchingTest, OneColourAndGradientPrimitivesInOneDrawLookAsTheyDoAlone)
+{
+    // A draw whose primitives each have one colour takes the colour flat
+    // from a vertex; one gradient among them makes the whole draw
+    // interpolate. Either way each primitive looks the same.
+    GLTexture* white = MakeSolidTexture(4, 4, WHITE);
+    auto sprite = [&]
+    {
+        gRenderer->DrawTexturedRect2d(white, Vector2(4, 4), Vector2(24, 16), Vector2(0, 0),
+                                      Vector2(1, 1), 30.0f, Vector2(1, 1), Color(0xC0FF8020),
+                                      COMBINE_NORMAL);
+    };
+    auto gradient = [&]
+    {
+        const Vector2 positions[4] = {{30, 30}, {62, 30}, {62, 62}, {30, 62}};
+        const Vector2 texCoords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Color colors[4] = {Color(RED), Color(GREEN), Color(BLUE), Color(WHITE)};
+        gRenderer->DrawTexturedQuad2D(white, positions, texCoords, colors, COMBINE_NORMAL);
+    };
+    const Image mixed = RenderFrame(GREY,
+                                    [&]
+                                    {
+                                        sprite();
+                                        gradient();
+                                    });
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), 1);
+    const Image spriteAlone = RenderFrame(GREY, sprite);
+    const Image gradientAlone = RenderFrame(GREY, gradient);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            EXPECT_EQ(PixelAt(mixed, x, y),
+                      PixelAt(x < 28 && y < 28 ? spriteAlone : gradientAlone, x, y))
+                << "pixel (" << x << ", " << y << ")";
+    EXPECT_NE(PixelAt(gradientAlone, 31, 31), PixelAt(gradientAlone, 60, 31));
+    EXPECT_NE(PixelAt(spriteAlone, 14, 10), GREY);
+}
+
 TEST_F(GLBatchingTest, ATextureDeletedWhileItsDrawsArePendingIsDrawnFirst)
 {
     const Image image = RenderFrame(GREY,
