@@ -227,8 +227,10 @@ void GLDrawStream::Destroy()
 
 bool GLDrawStream::Accepts(const GLDrawState& next, int vertexCount) const
 {
-    return indices.empty() ||
-           (next == state && PendingVertices() + vertexCount <= size_t(MAX_VERTICES));
+    // A draw also ends where the frame's next part is handed to OpenGL.
+    const size_t vertices = PendingVertices() + vertexCount;
+    return indices.empty() || (next == state && vertices <= size_t(MAX_VERTICES) &&
+                               unsubmittedVertices + vertices <= SUBMIT_VERTICES);
 }
 
 uint16_t GLDrawStream::Begin(const GLDrawState& next, int vertexCount, const char* name)

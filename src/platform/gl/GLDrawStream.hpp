@@ -17,8 +17,9 @@
 // with the flat one: the same pixels, and the software rasterizer sets up
 // and interpolates four values less for every triangle and pixel.
 //
-// A large frame is handed to OpenGL in parts: once the draws since the last
-// hand-off hold SUBMIT_VERTICES vertices, the stream flushes OpenGL.
+// A large frame is handed to OpenGL in parts: a draw ends where the draws
+// since the last hand-off reach SUBMIT_VERTICES vertices, and the stream
+// flushes OpenGL after it.
 // Mesa's software rasterizer bins a frame's triangles on the thread that
 // draws and rasterizes them on its own threads only when they are flushed;
 // handed over in parts, the first part is drawn while the rest is still
@@ -88,7 +89,8 @@ public:
     void Destroy();
 
     // False when a primitive of `vertexCount` vertices drawn with `state`
-    // cannot join what is pending: the state differs or the stream is full.
+    // cannot join what is pending: the state differs, the stream is full or
+    // the frame's part is.
     bool Accepts(const GLDrawState& state, int vertexCount) const;
     // Starts a primitive the stream accepts and returns the index its first
     // vertex will have. `name` is the primitive's operation, named when the

@@ -317,13 +317,28 @@ TEST_F(GLBatchingTest, TheStreamGoesToOpenGLOnlyWhenTheDrawStateChanges)
              DrawWhole(red, 8, 0);
          },
          2, 2},
+        // A frame goes to OpenGL in parts of 16,384 vertices, a draw each.
+        {"one part of a frame",
+         [&]
+         {
+             for (int i = 0; i < 4096; ++i)
+                 DrawWhole(red, i % 60, 0);
+         },
+         4096, 1},
+        {"a quad more than one part",
+         [&]
+         {
+             for (int i = 0; i < 4097; ++i)
+                 DrawWhole(red, i % 60, 0);
+         },
+         4097, 2},
         {"more vertices than one draw holds",
          [&]
          {
              for (int i = 0; i < 20000; ++i)
                  DrawWhole(red, i % 60, 0);
          },
-         20000, 2},
+         20000, 5},
     };
     for (const Case& c : cases)
     {
