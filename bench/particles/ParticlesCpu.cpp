@@ -3,11 +3,11 @@
 // at N live particles with frames of 16 ms at a measured 60 frames per
 // second, in thread CPU time: the emitter's simulation (the scene's Update),
 // the submission (the emitter's quads handed to the renderer, which hands
-// each full stream of 16,384 quads to OpenGL on the way) and the final hand-
-// off of what is left to OpenGL. Mesa's llvmpipe transforms and bins the
-// vertices on the thread that hands them over, so the submission includes
-// OpenGL's work for all but the last stream: below 16,384 particles it is
-// the engine's alone. Also the median frame's wall time up to the end of
+// each part of a frame, 4,096 quads, to OpenGL on the way) and the final
+// hand-off of what is left to OpenGL. Mesa's llvmpipe transforms and bins
+// the vertices on the thread that hands them over, so the submission
+// includes OpenGL's work for all but the last part: below 4,096 particles
+// it is the engine's alone. Also the median frame's wall time up to the end of
 // OpenGL's work on it, and the CPU time in a frame of all the process's
 // threads (OpenGL's rasterizer threads among them) and of the main thread.
 // Prints one line of key=value pairs for run.sh.

@@ -14,7 +14,7 @@ layout(location = 0) in vec2 position;
 layout(location = 1) in vec4 color;
 layout(location = 2) in vec2 texCoord;
 uniform mat4 projection;
-out vec4 vertexColor;
+COLOR out vec4 vertexColor;
 out vec2 imageCoord;
 #if COMBINE == 3
 layout(location = 3) in vec2 maskCoord;
@@ -31,11 +31,11 @@ void main()
 }
 )";
 
-// One program per combine kind, chosen by COMBINE. The flat-colour kind
+// One program per combine kind, chosen by COMBINE; COLOR is empty or "flat". The flat-colour kind
 // blends vertex and texture colour by the texture factor's alpha, which is
 // always 1: the colour is the vertex colour, the shape the texture's.
 const char* const FRAGMENT_SHADER = R"(
-in vec4 vertexColor;
+COLOR in vec4 vertexColor;
 in vec2 imageCoord;
 uniform sampler2D image;
 out vec4 fragColor;
@@ -73,10 +73,11 @@ GLuint CompileShader(GLenum type, const std::string& source, std::string& error)
     return 0;
 }
 
-GLuint BuildProgram(int combineKind, std::string& error)
+GLuint BuildProgram(int combineKind, bool flat, std::string& error)
 {
     const std::string header =
-        Velk::Sprintf("#version 330 core\n#define COMBINE %d\n", combineKind);
+        Velk::Sprintf("#version 330 core\n#define COMBINE %d\n#define COLOR %s\n", combineKind,
+                      flat ? "flat" : "");
     const GLuint vertex = CompileShader(GL_VERTEX_SHADER, header + VERTEX_SHADER, error);
     if (!vertex)
         return 0;
@@ -114,16 +115,18 @@ GLuint BuildProgram(int combineKind, std::string& error)
 bool GLDrawStream::Create(std::string& error)
 {
     for (int kind : {0, 1, 3})
-    {
-        programs[kind] = BuildProgram(kind, error);
-        if (!programs[kind])
+        for (bool flat : {false, true})
         {
-            Destroy();
-            return false;
+            const int slot = ProgramSlot(kind, flat);
+            programs[slot] = BuildProgram(kind, flat, error);
+            if (!programs[slot])
+            {
+                Destroy();
+                return false;
+            }
+            projectionLocations[slot] = glGetUniformLocation(programs[slot], "projection");
+            programProjectionVersions[slot] = 0;
         }
-        projectionLocations[kind] = glGetUniformLocation(programs[kind], "projection");
-        programProjectionVersions[kind] = 0;
-    }
 
     glGenBuffers(1, &indexBuffer);
     glGenVertexArrays(LAYOUTS, vertexArrays);
@@ -140,6 +143,7 @@ bool GLDrawStream::Create(std::string& error)
     }
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, RING_INDICES * sizeof(uint16_t), nullptr, GL_STREAM_DRAW);
     ringIndex = 0;
+    unsubmittedVertices = 0;
 
     auto attribute = [](GLuint location, GLint size, GLenum type, GLsizei stride, size_t offset)
     {
@@ -223,19 +227,25 @@ void GLDrawStream::Destroy()
 
 bool GLDrawStream::Accepts(const GLDrawState& next, int vertexCount) const
 {
-    return indices.empty() ||
-           (next == state && PendingVertices() + vertexCount <= size_t(MAX_VERTICES));
+    // A draw also ends where the frame's next part is handed to OpenGL.
+    const size_t vertices = PendingVertices() + vertexCount;
+    return indices.empty() || (next == state && vertices <= size_t(MAX_VERTICES) &&
+                               unsubmittedVertices + vertices <= SUBMIT_VERTICES);
 }
 
 uint16_t GLDrawStream::Begin(const GLDrawState& next, int vertexCount, const char* name)
 {
     VELK_ASSERT(vertexCount <= MAX_VERTICES && Accepts(next, vertexCount));
     if (indices.empty())
+    {
         ClearVertices();
+        flatColors = true;
+    }
     state = next;
     masked = next.combineKind == 3;
     primitiveName = name;
-    return static_cast<uint16_t>(PendingVertices());
+    primitiveStart = PendingVertices();
+    return static_cast<uint16_t>(primitiveStart);
 }
 
 bool GLDrawStream::Flush()
@@ -245,7 +255,7 @@ bool GLDrawStream::Flush()
         ClearVertices();
         return false;
     }
-    Apply(state);
+    Apply(state, flatColors);
     const int layout = masked ? MASKED : PLAIN;
     const size_t vertexSize = VERTEX_SIZES[layout];
     const size_t vertexCount = PendingVertices();
@@ -281,6 +291,12 @@ bool GLDrawStream::Flush()
     indices.clear();
     VELK_ASSERT_MSG(glGetError() == GL_NO_ERROR,
                     Velk::Sprintf("GLRenderer::%s failed", primitiveName));
+    unsubmittedVertices += vertexCount;
+    if (unsubmittedVertices >= SUBMIT_VERTICES)
+    {
+        glFlush();
+        unsubmittedVertices = 0;
+    }
     return true;
 }
 
@@ -314,20 +330,21 @@ void GLDrawStream::ForgetTexture(GLuint name)
             applied = 0;
 }
 
-void GLDrawStream::Apply(const GLDrawState& next)
+void GLDrawStream::Apply(const GLDrawState& next, bool flat)
 {
     const int kind = next.combineKind;
-    if (programs[kind] != appliedProgram)
+    const int slot = ProgramSlot(kind, flat);
+    if (programs[slot] != appliedProgram)
     {
-        glUseProgram(programs[kind]);
-        appliedProgram = programs[kind];
+        glUseProgram(programs[slot]);
+        appliedProgram = programs[slot];
     }
-    if (programProjectionVersions[kind] != projectionVersion)
+    if (programProjectionVersions[slot] != projectionVersion)
     {
         // The matrix is stored row by row for row vectors, which is column
         // by column for GLSL's column vectors.
-        glUniformMatrix4fv(projectionLocations[kind], 1, GL_FALSE, projection);
-        programProjectionVersions[kind] = projectionVersion;
+        glUniformMatrix4fv(projectionLocations[slot], 1, GL_FALSE, projection);
+        programProjectionVersions[slot] = projectionVersion;
     }
     const GLuint image = next.textures[0] ? next.textures[0] : whiteTexture;
     if (image != appliedTextures[0])

@@ -11,6 +11,21 @@
 // without them (Mesa's software rasterizer fetches and shades every vertex
 // on the CPU, so each byte less counts), masked draws the whole GLVertex.
 //
+// Each combine kind has two programs: one interpolates the vertex colour,
+// the other takes it flat from one vertex. A draw whose primitives each
+// have one colour on all their vertices (sprites, particles, text) is drawn
+// with the flat one: the same pixels, and the software rasterizer sets up
+// and interpolates four values less for every triangle and pixel.
+//
+// A large frame is handed to OpenGL in parts: a draw ends where the draws
+// since the last hand-off reach SUBMIT_VERTICES vertices, and the stream
+// flushes OpenGL after it.
+// Mesa's software rasterizer bins a frame's triangles on the thread that
+// draws and rasterizes them on its own threads only when they are flushed;
+// handed over in parts, the first part is drawn while the rest is still
+// being binned, instead of every core but one waiting for the whole frame.
+// Small frames never reach the mark and go in one piece at the frame's end.
+//
 // It owns the GL objects it draws with: a vertex array per layout with its
 // vertex buffer, one index buffer (all written as rings, so that a draw
 // never waits for the one before it), a program per combine kind, the
@@ -74,7 +89,8 @@ public:
     void Destroy();
 
     // False when a primitive of `vertexCount` vertices drawn with `state`
-    // cannot join what is pending: the state differs or the stream is full.
+    // cannot join what is pending: the state differs, the stream is full or
+    // the frame's part is.
     bool Accepts(const GLDrawState& state, int vertexCount) const;
     // Starts a primitive the stream accepts and returns the index its first
     // vertex will have. `name` is the primitive's operation, named when the
@@ -82,6 +98,10 @@ public:
     uint16_t Begin(const GLDrawState& state, int vertexCount, const char* name);
     void AddVertex(const GLVertex& vertex)
     {
+        if (PendingVertices() == primitiveStart)
+            primitiveColor = vertex.color;
+        else if (vertex.color != primitiveColor)
+            flatColors = false;
         if (masked)
             maskedVertices.push_back(vertex);
         else
@@ -91,6 +111,9 @@ public:
 
     // Draws what is pending; true when a draw call was issued.
     bool Flush();
+    // The frame's end hands everything drawn so far to OpenGL: the count
+    // towards the next hand-off starts again.
+    void OnFrameSubmitted() { unsubmittedVertices = 0; }
     bool IsPending() const { return !indices.empty(); }
     bool UsesTexture(GLuint name) const;
 
@@ -104,6 +127,9 @@ private:
     // Room in the GL buffers for several full draws.
     static constexpr size_t RING_VERTICES = size_t(MAX_VERTICES) * 4;
     static constexpr size_t RING_INDICES = RING_VERTICES * 3 / 2;
+    // About 4,000 quads: at a few tenths of a microsecond each to bin, the
+    // rasterizer threads wait a millisecond or two for their first part.
+    static constexpr size_t SUBMIT_VERTICES = 16384;
 
     // The layouts, indexing the arrays below.
     enum Layout
@@ -114,12 +140,9 @@ private:
     };
     static constexpr size_t VERTEX_SIZES[LAYOUTS] = {sizeof(GLPlainVertex), sizeof(GLVertex)};
 
-    void Apply(const GLDrawState& next);
+    void Apply(const GLDrawState& next, bool flat);
     void Write(GLenum target, size_t offset, const void* data, size_t size);
-    size_t PendingVertices() const
-    {
-        return masked ? maskedVertices.size() : plainVertices.size();
-    }
+    size_t PendingVertices() const { return masked ? maskedVertices.size() : plainVertices.size(); }
     void ClearVertices()
     {
         plainVertices.clear();
@@ -132,21 +155,31 @@ private:
     GLDrawState state;
     // The pending draw's kind is the masked one.
     bool masked = false;
+    // Every primitive of the pending draw has one colour: the first vertex's
+    // of the primitive being added, which starts at `primitiveStart`.
+    bool flatColors = true;
+    uint32_t primitiveColor = 0;
+    size_t primitiveStart = 0;
     const char* primitiveName = "";
 
     // Where the next draw's data goes in the buffers.
     size_t ringVertices[LAYOUTS] = {0, 0};
     size_t ringIndex = 0;
+    // Vertices drawn since OpenGL was last flushed.
+    size_t unsubmittedVertices = 0;
 
     GLuint vertexArrays[LAYOUTS] = {0, 0};
     GLuint vertexBuffers[LAYOUTS] = {0, 0};
     GLuint indexBuffer = 0;
     GLuint sampler = 0;
     GLuint whiteTexture = 0;
-    // By combine kind 0, 1 and 3.
-    GLuint programs[4] = {0, 0, 0, 0};
-    GLint projectionLocations[4] = {-1, -1, -1, -1};
-    unsigned programProjectionVersions[4] = {0, 0, 0, 0};
+    // By combine kind 0, 1 and 3, each with the colour interpolated and
+    // flat: see ProgramSlot.
+    static constexpr int PROGRAM_SLOTS = 8;
+    static int ProgramSlot(int combineKind, bool flat) { return combineKind * 2 + (flat ? 1 : 0); }
+    GLuint programs[PROGRAM_SLOTS] = {};
+    GLint projectionLocations[PROGRAM_SLOTS] = {};
+    unsigned programProjectionVersions[PROGRAM_SLOTS] = {};
     float projection[16] = {};
     unsigned projectionVersion = 1;
 

@@ -255,6 +255,8 @@ void GLRenderer::OnBeforeScene()
 void GLRenderer::OnAfterScene()
 {
     Flush();
+    // The context flushes OpenGL as the frame ends.
+    stream.OnFrameSubmitted();
 }
 
 // ---------------------------------------------------------------------------

@@ -317,13 +317,28 @@ TEST_F(GLBatchingTest, TheStreamGoesToOpenGLOnlyWhenTheDrawStateChanges)
              DrawWhole(red, 8, 0);
          },
          2, 2},
+        // A frame goes to OpenGL in parts of 16,384 vertices, a draw each.
+        {"one part of a frame",
+         [&]
+         {
+             for (int i = 0; i < 4096; ++i)
+                 DrawWhole(red, i % 60, 0);
+         },
+         4096, 1},
+        {"a quad more than one part",
+         [&]
+         {
+             for (int i = 0; i < 4097; ++i)
+                 DrawWhole(red, i % 60, 0);
+         },
+         4097, 2},
         {"more vertices than one draw holds",
          [&]
          {
              for (int i = 0; i < 20000; ++i)
                  DrawWhole(red, i % 60, 0);
          },
-         20000, 2},
+         20000, 5},
     };
     for (const Case& c : cases)
     {
@@ -371,6 +386,66 @@ TEST_F(GLBatchingTest, BatchedAndImmediateFramesAreTheSame)
     const Image immediate = RenderFrame(GREY, scene);
     EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), gRenderer->GetDrawCallCount());
     EXPECT_EQ(batched.pixels, immediate.pixels);
+}
+
+TEST_F(GLBatchingTest, AFrameHandedToOpenGLInPartsIsDrawnInOrder)
+{
+    // Layers of 4 x 4 quads over the whole window, each layer the other
+    // colour of the one below: more vertices than one draw holds and than
+    // one hand-off to OpenGL, so that parts end inside layers.
+    GLTexture* white = MakeSolidTexture(4, 4, WHITE);
+    constexpr int layers = 75;
+    const Image image = RenderFrame(
+        GREY,
+        [&]
+        {
+            for (int layer = 0; layer < layers; ++layer)
+                for (int y = 0; y < HEIGHT; y += 4)
+                    for (int x = 0; x < WIDTH; x += 4)
+                        DrawWhole(white, x, y, (layer + x / 4 + y / 4) % 2 ? RED : GREEN);
+        });
+    EXPECT_EQ(gRenderer->GetDrawCallCount(), layers * WIDTH * HEIGHT / 16);
+    for (int y = 0; y < HEIGHT; y += 4)
+        for (int x = 0; x < WIDTH; x += 4)
+            EXPECT_PIXEL_NEAR(image, x + 2, y + 2, (layers - 1 + x / 4 + y / 4) % 2 ? RED : GREEN,
+                              0);
+}
+
+TEST_F(GLBatchingTest, OneColourAndGradientPrimitivesInOneDrawLookAsTheyDoAlone)
+{
+    // A draw whose primitives each have one colour takes the colour flat
+    // from a vertex; one gradient among them makes the whole draw
+    // interpolate. Either way each primitive looks the same.
+    GLTexture* white = MakeSolidTexture(4, 4, WHITE);
+    auto sprite = [&]
+    {
+        gRenderer->DrawTexturedRect2d(white, Vector2(4, 4), Vector2(24, 16), Vector2(0, 0),
+                                      Vector2(1, 1), 30.0f, Vector2(1, 1), Color(0xC0FF8020),
+                                      COMBINE_NORMAL);
+    };
+    auto gradient = [&]
+    {
+        const Vector2 positions[4] = {{30, 30}, {62, 30}, {62, 62}, {30, 62}};
+        const Vector2 texCoords[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const Color colors[4] = {Color(RED), Color(GREEN), Color(BLUE), Color(WHITE)};
+        gRenderer->DrawTexturedQuad2D(white, positions, texCoords, colors, COMBINE_NORMAL);
+    };
+    const Image mixed = RenderFrame(GREY,
+                                    [&]
+                                    {
+                                        sprite();
+                                        gradient();
+                                    });
+    EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), 1);
+    const Image spriteAlone = RenderFrame(GREY, sprite);
+    const Image gradientAlone = RenderFrame(GREY, gradient);
+    for (int y = 0; y < HEIGHT; ++y)
+        for (int x = 0; x < WIDTH; ++x)
+            EXPECT_EQ(PixelAt(mixed, x, y),
+                      PixelAt(x < 28 && y < 28 ? spriteAlone : gradientAlone, x, y))
+                << "pixel (" << x << ", " << y << ")";
+    EXPECT_NE(PixelAt(gradientAlone, 31, 31), PixelAt(gradientAlone, 60, 31));
+    EXPECT_NE(PixelAt(spriteAlone, 14, 10), GREY);
 }
 
 TEST_F(GLBatchingTest, ATextureDeletedWhileItsDrawsArePendingIsDrawnFirst)
