@@ -35,7 +35,7 @@ void FallbackShowMessageBox(const char* text, const char* caption, Platform::Mes
     Platform::WriteDebugText(line.data(), line.size());
 }
 
-void FallbackTerminateProcess(int exitCode)
+[[noreturn]] void FallbackTerminateProcess(int exitCode)
 {
     std::fflush(nullptr);
     std::_Exit(exitCode);

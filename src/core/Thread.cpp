@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
 
 namespace Velk
 {
@@ -181,6 +182,9 @@ void Thread::Suspend()
 void Thread::Exit(uint32_t exitCode)
 {
     platform->Exit(exitCode);
+    // The platform's Exit does not come back, but the compiler does not
+    // carry that through a virtual call.
+    std::abort();
 }
 
 bool Thread::IsCreated() const
