@@ -131,17 +131,29 @@ TEST_F(TextDraw, AParagraphWrapsAndAlignsInEachOfTheNineWays)
             const Extent extent = LitExtent(image, GREY);
             ASSERT_GE(extent.maxX, 0);
             if (h == 0)
+            {
                 EXPECT_LE(extent.minX, 5);
+            }
             if (h == 2)
+            {
                 EXPECT_GE(extent.maxX, 60);
+            }
             if (h == 1)
+            {
                 EXPECT_NEAR((extent.minX + extent.maxX) * 0.5, 32, 3);
+            }
             if (v == 0)
+            {
                 EXPECT_LE(extent.minY, 7);
+            }
             if (v == 2)
+            {
                 EXPECT_GE(extent.maxY, 57);
+            }
             if (v == 1)
+            {
                 EXPECT_NEAR((extent.minY + extent.maxY) * 0.5, 32, 3);
+            }
             // More than one line.
             EXPECT_GT(extent.maxY - extent.minY, 20);
         }
