@@ -687,11 +687,8 @@ struct ThreadCacheFlusher
 {
     ~ThreadCacheFlusher()
     {
-        ThreadCache& cache = threadCache;
-        cache.state = CACHE_OFF;
-        lock.Lock();
-        FlushThreadCacheLocked(cache);
-        lock.Unlock();
+        threadCache.state = CACHE_OFF;
+        MemoryManager::ReleaseThreadCache();
     }
     void Register() {}
 };

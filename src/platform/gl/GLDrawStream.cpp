@@ -31,9 +31,11 @@ void main()
 }
 )";
 
-// One program per combine kind, chosen by COMBINE; COLOR is empty or "flat". The flat-colour kind
-// blends vertex and texture colour by the texture factor's alpha, which is
-// always 1: the colour is the vertex colour, the shape the texture's.
+// One program per combine kind, chosen by COMBINE, and per way of taking
+// the vertex colour, chosen by COLOR (empty: interpolated; "flat": from one
+// vertex). Combine kind 1 blends vertex and texture colour by the texture
+// factor's alpha, which is always 1: the colour is the vertex colour, the
+// shape the texture's.
 const char* const FRAGMENT_SHADER = R"(
 COLOR in vec4 vertexColor;
 in vec2 imageCoord;
