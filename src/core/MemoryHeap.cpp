@@ -8,6 +8,17 @@ namespace Velk::Heap
 {
 
 Arena arena;
+thread_local bool commitFailed;
+
+void AddCommitted(size_t bytes)
+{
+    const size_t now = __atomic_add_fetch(&arena.committed, bytes, __ATOMIC_RELAXED);
+    size_t peak = __atomic_load_n(&arena.peakCommitted, __ATOMIC_RELAXED);
+    while (peak < now && !__atomic_compare_exchange_n(&arena.peakCommitted, &peak, now, true,
+                                                      __ATOMIC_RELAXED, __ATOMIC_RELAXED))
+    {
+    }
+}
 
 namespace
 {
@@ -26,11 +37,10 @@ bool CommitPages(uint8_t* at, size_t size)
 {
     if (!PageMemory::Commit(at, size))
     {
-        arena.commitFailed = true;
+        commitFailed = true;
         return false;
     }
-    arena.committed += size;
-    arena.peakCommitted = std::max(arena.peakCommitted, arena.committed);
+    AddCommitted(size);
     return true;
 }
 
@@ -188,7 +198,7 @@ void GiveToHuge(Pool& pool, uint8_t* block, size_t size)
         return;
     const size_t released = size_t(huge.committedEnd - keep);
     PageMemory::Decommit(keep, released);
-    arena.committed -= released;
+    SubtractCommitted(released);
     huge.committedEnd = keep;
     huge.committed -= released;
     huge.uncommitted += released;
@@ -473,6 +483,7 @@ bool InitHeap(MemoryHeap* heap, uint8_t* start, size_t size, const char* name, u
     heap->alignment = alignment;
     heap->flags = flags;
     heap->id = id;
+    heap->smallPoolPercent = smallPoolPercent;
     heap->endMarker = HEAP_END_MARKER;
 
     uint8_t* area = start + HeaderSpan();
@@ -531,17 +542,19 @@ uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment,
     if (wanted < SMALL_LIMIT)
     {
         const uint32_t list = uint32_t(wanted / GRAIN);
+        // A free block already committed and touched is split before the
+        // untouched tail grows: a larger exact list first (found through the
+        // maps at once), then the large list, and only then new memory.
         if (small.origin)
         {
             if (small.lists[list])
                 take(small, &small.lists[list]);
+            else if (uint32_t larger = FindList(small, list + 1))
+                take(small, &small.lists[larger]);
             else if (small.large)
                 take(small, &small.large);
-            else if (carve(small), !block)
-            {
-                if (uint32_t larger = FindList(small, list + 1))
-                    take(small, &small.lists[larger]);
-            }
+            else
+                carve(small);
         }
         if (!block)
         {

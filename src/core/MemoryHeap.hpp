@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 
 namespace Velk::Heap
 {
@@ -82,6 +83,34 @@ inline void StoreShared(uint8_t* at, uint32_t word)
     __atomic_store_n(reinterpret_cast<uint32_t*>(at), word, __ATOMIC_RELAXED);
 }
 
+// A test-and-test-and-set lock: the sections are short, so waiters spin a
+// little, then yield their processor. A plain word, so that it lives in a
+// heap's header and is unlocked when zeroed.
+struct SpinLock
+{
+    bool locked;
+
+    void Lock()
+    {
+        while (__atomic_exchange_n(&locked, true, __ATOMIC_ACQUIRE))
+        {
+            for (int spin = 0; __atomic_load_n(&locked, __ATOMIC_RELAXED); ++spin)
+            {
+                if (spin < 64)
+                    __builtin_ia32_pause();
+                else
+                    std::this_thread::yield();
+            }
+        }
+    }
+    void Unlock() { __atomic_store_n(&locked, false, __ATOMIC_RELEASE); }
+};
+
+// The default heap of the global operators is served by up to this many
+// arenas: the heap itself and sub-heaps with their own locks and pools, so
+// that threads allocating at once do not wait for each other.
+constexpr uint32_t ARENA_LIMIT = 8;
+
 struct HugePiece
 {
     uint8_t* start;   // where the next carved block begins
@@ -121,9 +150,19 @@ struct MemoryHeap
     uint32_t flags;
     uint32_t blockFlagBase;
     uint32_t id; // the number used blocks carry
+    uint32_t smallPoolPercent;
     Heap::Pool small;
     Heap::Pool common;
     uint32_t endMarker;
+    // A sub-heap serving threads of its parent (it carries the parent's
+    // name and is reported with it); null for a heap of its own.
+    MemoryHeap* parent;
+    // A parent's sub-heaps, and the turn of the next thread to be bound.
+    MemoryHeap* arenas[Heap::ARENA_LIMIT - 1];
+    uint32_t arenaCount;
+    uint32_t arenaTurn;
+    // A sub-heap's own lock; a heap of its own is guarded by the manager's.
+    alignas(64) Heap::SpinLock lock;
 };
 
 } // namespace Velk
@@ -137,13 +176,20 @@ struct Arena
     uint8_t* base = nullptr;
     size_t size = 0;
     size_t pageSize = 4096;
+    // Changed under different heaps' locks: atomic.
     size_t committed = 0;
     size_t peakCommitted = 0;
-    // Set when the system refused to commit pages; the manager panics once
-    // its lock is released.
-    bool commitFailed = false;
 };
 extern Arena arena;
+// Set when the system refused to commit pages for the calling thread; the
+// manager panics once its lock is released.
+extern thread_local bool commitFailed;
+
+void AddCommitted(size_t bytes);
+inline void SubtractCommitted(size_t bytes)
+{
+    __atomic_sub_fetch(&arena.committed, bytes, __ATOMIC_RELAXED);
+}
 
 inline uint8_t* BlockAt(uint32_t number)
 {

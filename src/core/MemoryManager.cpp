@@ -52,29 +52,7 @@ const char* const deallocateForeignText =
     "manager (pointer is incorrect)";
 const char* const heapHandleText = "Heap handle is wrong or heap is corrupted";
 
-// A test-and-test-and-set lock: the sections are short, so waiters spin a
-// little, then yield their processor.
-class ManagerLock
-{
-public:
-    void Lock()
-    {
-        while (locked.exchange(true, std::memory_order_acquire))
-        {
-            for (int spin = 0; locked.load(std::memory_order_relaxed); ++spin)
-            {
-                if (spin < 64)
-                    __builtin_ia32_pause();
-                else
-                    std::this_thread::yield();
-            }
-        }
-    }
-    void Unlock() { locked.store(false, std::memory_order_release); }
-
-private:
-    std::atomic<bool> locked{false};
-};
+using ManagerLock = SpinLock;
 
 struct Gap
 {
@@ -95,6 +73,14 @@ struct State
     MemoryHeap* crtHeap;
     MemoryHeap* defaultHeap;
 } state;
+
+// Every live sub-heap (arena) of any heap, found by address without the
+// manager's lock: a slot changes under the lock only, when a sub-heap is
+// made or its parent destroyed.
+constexpr int MAX_SUB_HEAPS = 2 * (ARENA_LIMIT - 1);
+MemoryHeap* subHeaps[MAX_SUB_HEAPS];
+// A sub-heap takes the parent's size, up to this much address space.
+constexpr size_t SUB_HEAP_LIMIT = size_t(1) << 30;
 
 ManagerLock lock;
 std::atomic<bool> trackingStarted{false};
@@ -137,6 +123,38 @@ bool Contains(const MemoryHeap* heap, const uint8_t* address)
     return address >= start && address < start + heap->size;
 }
 
+// The sub-heap holding an address, without any lock; null for none.
+MemoryHeap* SubHeapContaining(const uint8_t* address)
+{
+    for (MemoryHeap*& slot : subHeaps)
+    {
+        MemoryHeap* heap = __atomic_load_n(&slot, __ATOMIC_ACQUIRE);
+        if (heap && Contains(heap, address))
+            return heap;
+    }
+    return nullptr;
+}
+
+// The lock that guards a heap's pools.
+ManagerLock& LockOf(MemoryHeap* heap);
+
+// Calls visit(part) for the heap and each of its sub-heaps, the latter
+// under their own locks; the caller holds the manager's lock.
+template <typename Visit>
+void ForEachPartLocked(MemoryHeap* heap, Visit visit)
+{
+    visit(heap);
+    for (uint32_t i = 0; i < heap->arenaCount; ++i)
+    {
+        MemoryHeap* sub = heap->arenas[i];
+        sub->lock.Lock();
+        visit(sub);
+        sub->lock.Unlock();
+    }
+}
+
+// The heap table's heaps, sub-heaps aside: they are found by
+// SubHeapContaining.
 MemoryHeap* HeapContaining(const uint8_t* address)
 {
     if (state.defaultHeap && Contains(state.defaultHeap, address))
@@ -147,21 +165,24 @@ MemoryHeap* HeapContaining(const uint8_t* address)
     return nullptr;
 }
 
-// The owner word a block of the default heap gets (its number, and
-// UNTRACKED until tracking starts), read by the thread caches without the
-// lock.
-std::atomic<uint32_t> defaultOwnerWord{0};
+// Read by the thread caches without the lock: the default heap's block
+// flags (UNTRACKED until tracking starts) in the low word, and in the high
+// word its generation, which changes with the default heap, so that a
+// thread bound to an arena of the old one binds anew.
+std::atomic<uint64_t> defaultHeapWord{0};
 
-void PublishDefaultHeapLocked()
+void PublishDefaultHeapLocked(bool changed)
 {
-    defaultOwnerWord.store(state.defaultHeap->id | state.defaultHeap->blockFlagBase,
-                           std::memory_order_relaxed);
+    const uint64_t generation =
+        (defaultHeapWord.load(std::memory_order_relaxed) >> 32) + (changed ? 1 : 0);
+    defaultHeapWord.store(generation << 32 | state.defaultHeap->blockFlagBase,
+                          std::memory_order_relaxed);
 }
 
 void SetDefaultHeapLocked(MemoryHeap* heap)
 {
     state.defaultHeap = heap;
-    PublishDefaultHeapLocked();
+    PublishDefaultHeapLocked(true);
 }
 
 enum class CreateResult
@@ -174,10 +195,10 @@ enum class CreateResult
 // Places a heap in the smallest gap that takes it. `size` may shrink when
 // the heap allows it; the caller writes the messages.
 CreateResult CreateHeapLocked(size_t& size, const char* name, uint32_t alignment, unsigned flags,
-                              unsigned smallPoolPercent, MemoryHeap*& created)
+                              unsigned smallPoolPercent, MemoryHeap*& created, bool listed = true)
 {
     created = nullptr;
-    if (state.heapCount == MAX_HEAPS || state.gapCount == 0)
+    if ((listed && state.heapCount == MAX_HEAPS) || state.gapCount == 0)
         return CreateResult::TooManyHeaps;
     size_t largest = 0;
     for (int i = 0; i < state.gapCount; ++i)
@@ -207,16 +228,47 @@ CreateResult CreateHeapLocked(size_t& size, const char* name, uint32_t alignment
     auto* heap = reinterpret_cast<MemoryHeap*>(start);
     if (!PageMemory::Commit(start, HeaderSpan()))
         UnlockAndPanic("Failed to commit system memory");
-    arena.committed += HeaderSpan();
+    AddCommitted(HeaderSpan());
     const uint32_t id = uint32_t(size_t(start - arena.base) / 4096 + 1);
     if (!InitHeap(heap, start, size, name, alignment, flags, smallPoolPercent, id))
         UnlockAndPanic("Failed to commit system memory");
+    created = heap;
+    if (!listed)
+        return CreateResult::Created;
     int at = state.heapCount++;
     for (; at > 0 && state.heaps[at - 1] > heap; --at)
         state.heaps[at] = state.heaps[at - 1];
     state.heaps[at] = heap;
-    created = heap;
     return CreateResult::Created;
+}
+
+// Gives a heap's pages back to the system and its range to the gaps.
+void ReleaseHeapRangeLocked(MemoryHeap* heap)
+{
+    uint8_t* start = reinterpret_cast<uint8_t*>(heap);
+    const size_t size = heap->size;
+    size_t committed = HeaderSpan();
+    for (const Pool* pool : {&heap->small, &heap->common})
+        if (pool->origin)
+            committed += size_t(pool->huge.committedEnd - (pool->origin - HEADER_SIZE));
+    PageMemory::Decommit(start, size);
+    SubtractCommitted(committed);
+    // The range joins the gaps next to it.
+    Gap freed{start, size};
+    for (int i = 0; i < state.gapCount;)
+    {
+        Gap& gap = state.gaps[i];
+        if (gap.address + gap.size == freed.address || freed.address + freed.size == gap.address)
+        {
+            freed.address = std::min(freed.address, gap.address);
+            freed.size += gap.size;
+            std::copy(state.gaps + i + 1, state.gaps + state.gapCount--, state.gaps + i);
+        }
+        else
+            ++i;
+    }
+    if (state.gapCount < MAX_GAPS)
+        state.gaps[state.gapCount++] = freed;
 }
 
 void InitialiseLocked()
@@ -286,18 +338,38 @@ MemoryHeap* ResolveLocked(MemoryHeap* heap)
     return heap;
 }
 
-[[noreturn]] void UnlockAndReportDamage(const MemoryHeap* heap, const void* pointer,
-                                        const char* what)
+ManagerLock& LockOf(MemoryHeap* heap)
+{
+    return heap->parent ? heap->lock : lock;
+}
+
+// A sub-heap's faults name its parent: the name is the same.
+[[noreturn]] void UnlockAndReportDamage(MemoryHeap* heap, const void* pointer, const char* what)
 {
     char text[256];
     Format(text, sizeof text, "memory heap \"%s\", block %p: %s\n", heap->name, pointer, what);
-    lock.Unlock();
+    LockOf(heap).Unlock();
     DebugError(text);
     VELK_PANIC(heapHandleText);
 }
 
-// The heap that owns a caller's pointer, with the block and its neighbours
-// checked; anything else ends the process with a report.
+// Checks that the pointer starts a used block of the heap, whose lock the
+// caller holds, and that its neighbours look sound; anything else ends the
+// process with a report.
+void CheckOwnedLocked(MemoryHeap* heap, void* pointer)
+{
+    auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
+    const Pool& pool = IsSmallPoolBlock(heap, block) ? heap->small : heap->common;
+    if (size_t(block - arena.base) % GRAIN != HEADER_SIZE || block < pool.origin ||
+        block >= pool.huge.start)
+        UnlockAndReportDamage(heap, pointer,
+                              "the pointer is not the start of a block of this heap");
+    if (const char* damage = CheckUsedBlock(heap, block))
+        UnlockAndReportDamage(heap, pointer, damage);
+}
+
+// The heap of the table that owns a caller's pointer, checked, under the
+// manager's lock.
 MemoryHeap* OwnerLocked(void* pointer, const char* foreignText)
 {
     auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
@@ -307,14 +379,23 @@ MemoryHeap* OwnerLocked(void* pointer, const char* foreignText)
         lock.Unlock();
         ReportAssertion(__FILE__, __LINE__, foreignText);
     }
-    const Pool& pool = IsSmallPoolBlock(heap, block) ? heap->small : heap->common;
-    if (size_t(block - arena.base) % GRAIN != HEADER_SIZE || block < pool.origin ||
-        block >= pool.huge.start)
-        UnlockAndReportDamage(heap, pointer,
-                              "the pointer is not the start of a block of this heap");
-    if (const char* damage = CheckUsedBlock(heap, block))
-        UnlockAndReportDamage(heap, pointer, damage);
+    CheckOwnedLocked(heap, pointer);
     return heap;
+}
+
+// The heap that owns a caller's pointer, checked, with its lock held: a
+// sub-heap's own lock, so that threads releasing into different arenas do
+// not wait for each other, else the manager's.
+MemoryHeap* LockOwner(void* pointer)
+{
+    if (MemoryHeap* sub = SubHeapContaining(static_cast<uint8_t*>(pointer) - HEADER_SIZE))
+    {
+        sub->lock.Lock();
+        CheckOwnedLocked(sub, pointer);
+        return sub;
+    }
+    lock.Lock();
+    return OwnerLocked(pointer, deallocateForeignText);
 }
 
 uint32_t ValidAlignment(size_t alignment)
@@ -354,6 +435,16 @@ void TraceLocked(char kind, const void* pointer, const void* result, size_t size
     std::fwrite(record, sizeof record, 1, traceFile);
 }
 
+// Releases a lock after an allocation; pages the system refused to commit
+// end the process.
+void UnlockAndCheckCommit(ManagerLock& held)
+{
+    const bool failed = std::exchange(commitFailed, false);
+    held.Unlock();
+    if (failed)
+        VELK_PANIC("Failed to commit system memory");
+}
+
 void* AllocateWith(size_t size, uint32_t alignment, uint32_t offset, MemoryHeap* heap,
                    uint32_t extraFlags = 0)
 {
@@ -368,10 +459,7 @@ void* AllocateWith(size_t size, uint32_t alignment, uint32_t offset, MemoryHeap*
         blockSize ? AllocateBlock(target, blockSize, alignment, offset, extraFlags) : nullptr;
     if (traceFile || !traceChecked)
         TraceLocked('a', nullptr, result, size);
-    const bool commitFailed = std::exchange(arena.commitFailed, false);
-    lock.Unlock();
-    if (commitFailed)
-        VELK_PANIC("Failed to commit system memory");
+    UnlockAndCheckCommit(lock);
     return result;
 }
 
@@ -385,22 +473,24 @@ void* ReallocateOrNull(void* pointer, size_t size, MemoryHeap* heap)
         return nullptr;
     }
     const uint32_t blockSize = BlockSizeFor(size);
-    lock.Lock();
-    MemoryHeap* owner = OwnerLocked(pointer, deallocateForeignText);
+    MemoryHeap* owner = LockOwner(pointer);
+    ManagerLock& held = LockOf(owner);
     auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
     if (!blockSize)
     {
-        lock.Unlock();
+        held.Unlock();
         return nullptr;
     }
     if (ResizeBlock(owner, block, blockSize))
     {
         if (traceFile)
             TraceLocked('r', pointer, pointer, size);
-        lock.Unlock();
+        UnlockAndCheckCommit(held);
         return pointer;
     }
     const uint32_t word = Load(block);
+    const size_t kept = std::min<size_t>((word & SIZE_MASK) - HEADER_SIZE, size);
+    const uint32_t untracked = LoadShared(block + 4) & UNTRACKED;
     uint32_t alignment = GRAIN;
     uint32_t offset = 0;
     if (word & FILLER)
@@ -409,17 +499,28 @@ void* ReallocateOrNull(void* pointer, size_t size, MemoryHeap* heap)
         alignment = 1u << ((fillerWord >> 14) & 15);
         offset = ((fillerWord >> 18) & 0xFF) * GRAIN;
     }
-    MemoryHeap* target = ResolveLocked(heap);
+    // A block of a sub-heap moves within it when the default heap is asked
+    // for; another heap is the manager's to serve, outside the sub-heap's
+    // lock.
+    MemoryHeap* target = owner->parent ? (heap ? nullptr : owner) : ResolveLocked(heap);
     uint8_t* moved =
-        AllocateBlock(target, blockSize, alignment, offset, LoadShared(block + 4) & UNTRACKED);
+        target ? AllocateBlock(target, blockSize, alignment, offset, untracked) : nullptr;
     if (moved)
     {
-        std::memcpy(moved, pointer, std::min<size_t>((word & SIZE_MASK) - HEADER_SIZE, size));
+        std::memcpy(moved, pointer, kept);
         FreeBlock(owner, block);
     }
     if (traceFile)
         TraceLocked('r', pointer, moved, size);
-    lock.Unlock();
+    UnlockAndCheckCommit(held);
+    if (moved || !owner->parent)
+        return moved;
+    moved = static_cast<uint8_t*>(AllocateWith(size, alignment, offset, heap, untracked));
+    if (moved)
+    {
+        std::memcpy(moved, pointer, kept);
+        MemoryManager::Deallocate(pointer);
+    }
     return moved;
 }
 
@@ -455,32 +556,57 @@ size_t FreeLocked(const MemoryHeap* heap)
     return free;
 }
 
-HeapFigures FiguresLocked(const MemoryHeap* heap)
+// A heap's figures are those of the heap and its sub-heaps together.
+size_t AllocatedWithArenasLocked(MemoryHeap* heap)
 {
-    HeapFigures figures{AllocatedLocked(heap), FreeLocked(heap), 0, 1, {0, 0}};
-    int index = 0;
-    for (const Pool* pool : {&heap->small, &heap->common})
-    {
-        figures.usedCount += pool->usedCount;
-        figures.freeCount += pool->smallCount + pool->largeCount;
-        if (pool->usedCount)
-        {
-            const double rest = double(pool->huge.committed + pool->huge.uncommitted);
-            const double carved = double(pool->huge.start - pool->origin);
-            figures.fragmentation[index] = double(pool->smallCount + pool->largeCount) /
-                                           pool->usedCount * (1.0 - rest / (rest + carved));
-        }
-        ++index;
-    }
+    size_t allocated = 0;
+    ForEachPartLocked(heap, [&](MemoryHeap* part) { allocated += AllocatedLocked(part); });
+    return allocated;
+}
+
+size_t FreeWithArenasLocked(MemoryHeap* heap)
+{
+    size_t free = 0;
+    ForEachPartLocked(heap, [&](MemoryHeap* part) { free += FreeLocked(part); });
+    return free;
+}
+
+HeapFigures FiguresLocked(MemoryHeap* heap)
+{
+    HeapFigures figures{0, 0, 0, 1, {0, 0}};
+    // Per pool kind: free-list blocks, used blocks, untouched and carved bytes.
+    double freeBlocks[2] = {}, usedBlocks[2] = {}, rest[2] = {}, carved[2] = {};
+    ForEachPartLocked(heap,
+                      [&](MemoryHeap* part)
+                      {
+                          figures.allocated += AllocatedLocked(part);
+                          figures.free += FreeLocked(part);
+                          int index = 0;
+                          for (const Pool* pool : {&part->small, &part->common})
+                          {
+                              figures.usedCount += pool->usedCount;
+                              figures.freeCount += pool->smallCount + pool->largeCount;
+                              freeBlocks[index] += pool->smallCount + pool->largeCount;
+                              usedBlocks[index] += pool->usedCount;
+                              if (pool->origin)
+                              {
+                                  rest[index] += double(pool->huge.committed + pool->huge.uncommitted);
+                                  carved[index] += double(pool->huge.start - pool->origin);
+                              }
+                              ++index;
+                          }
+                      });
+    for (int index = 0; index < 2; ++index)
+        if (usedBlocks[index] > 0)
+            figures.fragmentation[index] = freeBlocks[index] / usedBlocks[index] *
+                                           (1.0 - rest[index] / (rest[index] + carved[index]));
     return figures;
 }
 
 // The tracked blocks: at most 50 of each pool and 100 in all. `truncated`
 // tells that tracked blocks were left out.
-size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks, bool& truncated)
+size_t GatherLeaksLocked(const MemoryHeap* heap, LeakEntry* leaks, size_t count, bool& truncated)
 {
-    size_t count = 0;
-    truncated = false;
     for (const Pool* pool : {&heap->small, &heap->common})
     {
         size_t fromPool = 0;
@@ -557,16 +683,29 @@ void ReportOneHeap(MemoryHeap* heap, bool reportLeaks, bool reportUsage)
     reportLock.Lock();
     lock.Lock();
     std::memcpy(name, heap->name, sizeof name);
-    const char* failure = Heap::CheckHeap(heap);
+    const char* failure = nullptr;
+    size_t heapSize = 0;
+    ForEachPartLocked(heap,
+                      [&](MemoryHeap* part)
+                      {
+                          heapSize += part->size;
+                          if (!failure)
+                              failure = Heap::CheckHeap(part);
+                      });
     HeapFigures figures{};
     size_t leakCount = 0;
     bool truncated = false;
-    size_t heapSize = heap->size;
     if (!failure)
     {
         figures = FiguresLocked(heap);
         if (reportLeaks)
-            leakCount = GatherLeaksLocked(heap, leaks, truncated);
+            ForEachPartLocked(heap,
+                              [&](MemoryHeap* part)
+                              {
+                                  if (!truncated)
+                                      leakCount = GatherLeaksLocked(part, leaks, leakCount,
+                                                                    truncated);
+                              });
     }
     lock.Unlock();
     if (failure)
@@ -604,13 +743,19 @@ void ReportAtExit()
     MemoryManager::ReportHeap(nullptr, true, false);
 }
 
-// --- Thread caches ----------------------------------------------------------------
-// Small blocks released through the global operators rest in a cache of the
+// --- Thread caches and arenas -----------------------------------------------------
+// The global operators serve the default heap through arenas: each thread
+// is bound to one, the heap itself or one of its sub-heaps (up to
+// ARENA_LIMIT in all, handed out in turn), and its requests take that
+// arena's lock only, so threads working at once do not queue at one lock.
+// A release goes to the block's own arena, whichever thread makes it.
+//
+// Small blocks released through the operators rest in a cache of the
 // releasing thread, up to a depth for each size, and the next request of
-// that size on that thread takes one back without the lock. A cached block
-// is still a used block of its heap, marked CACHED in its owner word (a
-// second release of it is caught); only blocks of the default heap are
-// cached, and a thread's cache goes back to the heap when the thread ends.
+// that size on that thread takes one back without any lock. A cached block
+// is still a used block of its arena, marked CACHED in its owner word (a
+// second release of it is caught); a cache holds blocks of its thread's
+// arena only, and goes back to it when the thread ends or binds anew.
 constexpr uint32_t CACHE_LIMIT = 512; // largest cached block
 constexpr uint32_t CACHE_CLASSES = CACHE_LIMIT / GRAIN + 1;
 // Each list holds up to 256 blocks, and up to 64 KiB of the larger ones.
@@ -640,6 +785,11 @@ struct ThreadCache
     uint8_t* heads[CACHE_CLASSES];
     uint16_t counts[CACHE_CLASSES];
     CacheState state;
+    // The generation of the default heap the thread was bound for, its
+    // arena and that arena's number (0 while unbound).
+    uint32_t generation;
+    uint32_t owner;
+    MemoryHeap* arena;
 };
 
 // Trivial, so that it is usable at any time in the thread's life; the
@@ -671,16 +821,24 @@ void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
     ++cache.counts[list];
 }
 
-// Every list back to the heaps, under the lock.
-void FlushThreadCacheLocked(ThreadCache& cache)
+// Every list back to the thread's arena, under its lock (the manager's,
+// held by the caller or not, for the heap itself).
+void FlushThreadCache(ThreadCache& cache, bool managerLockHeld)
 {
+    uint32_t cached = 0;
+    for (uint32_t list = 0; list < CACHE_CLASSES; ++list)
+        cached += cache.counts[list];
+    if (!cached)
+        return;
+    MemoryHeap* arena = cache.arena;
+    ManagerLock& held = LockOf(arena);
+    if (&held != &lock || !managerLockHeld)
+        held.Lock();
     for (uint32_t list = 0; list < CACHE_CLASSES; ++list)
         while (cache.heads[list])
-        {
-            uint8_t* block = PopCached(cache, list);
-            if (MemoryHeap* heap = HeapContaining(block))
-                FreeBlock(heap, block);
-        }
+            FreeBlock(arena, PopCached(cache, list));
+    if (&held != &lock || !managerLockHeld)
+        held.Unlock();
 }
 
 struct ThreadCacheFlusher
@@ -695,108 +853,132 @@ struct ThreadCacheFlusher
 
 thread_local ThreadCacheFlusher threadCacheFlusher;
 
-// The owner word a block of the default heap gets, read without the lock.
-uint32_t DefaultOwnerWord()
+uint32_t Generation(uint64_t word)
 {
-    return defaultOwnerWord.load(std::memory_order_relaxed);
+    return uint32_t(word >> 32);
 }
 
-bool SameHeap(uint32_t owner, uint32_t other)
+// A new sub-heap of the parent, of the parent's kind and name; null when
+// the arena has no room (the thread then shares the parent).
+MemoryHeap* CreateSubHeapLocked(MemoryHeap* parent)
 {
-    return ((owner ^ other) & OWNER_HEAP_MASK) == 0;
+    MemoryHeap** slot = std::find(subHeaps, subHeaps + MAX_SUB_HEAPS, nullptr);
+    if (slot == subHeaps + MAX_SUB_HEAPS || parent->arenaCount == ARENA_LIMIT - 1)
+        return nullptr;
+    size_t size = std::min(parent->size, SUB_HEAP_LIMIT);
+    MemoryHeap* sub = nullptr;
+    if (CreateHeapLocked(size, parent->name, parent->alignment, parent->flags & ~HEAP_MAY_SHRINK,
+                         parent->smallPoolPercent, sub, false) != CreateResult::Created)
+        return nullptr;
+    sub->parent = parent;
+    sub->blockFlagBase = parent->blockFlagBase;
+    parent->arenas[parent->arenaCount++] = sub;
+    __atomic_store_n(slot, sub, __ATOMIC_RELEASE);
+    return sub;
+}
+
+// Binds the thread to an arena of the default heap, in turn.
+void BindLocked(ThreadCache& cache)
+{
+    MemoryHeap* parent = state.defaultHeap;
+    const uint32_t turn = parent->arenaTurn++ % ARENA_LIMIT;
+    MemoryHeap* arena = parent;
+    if (turn > 0 && turn <= parent->arenaCount)
+        arena = parent->arenas[turn - 1];
+    else if (turn > 0)
+        if (MemoryHeap* sub = CreateSubHeapLocked(parent))
+            arena = sub;
+    cache.arena = arena;
+    cache.owner = arena->id;
+    cache.generation = Generation(defaultHeapWord.load(std::memory_order_relaxed));
 }
 
 // The slow paths stay out of line, so that the fast ones need few registers.
 
-// Opens a new thread's cache (its flusher runs when the thread ends); false
-// when the cache is off.
-[[gnu::noinline]] bool OpenThreadCache(ThreadCache& cache)
+// Opens a new thread's cache (its flusher runs when the thread ends) and
+// binds the thread anew when the default heap changed; false when the
+// cache is off.
+[[gnu::noinline]] bool ReadyThreadCache(ThreadCache& cache)
 {
     if (cache.state == CACHE_NEW)
     {
         LockInitialised();
-        // A traced run sees every request.
+        // A traced run sees every request, in the heap's order.
         cache.state = TracingLocked() ? CACHE_OFF : CACHE_OPEN;
+        if (cache.state == CACHE_OPEN)
+            BindLocked(cache);
         lock.Unlock();
         if (cache.state == CACHE_OPEN)
             threadCacheFlusher.Register();
     }
-    return cache.state == CACHE_OPEN;
+    if (cache.state != CACHE_OPEN)
+        return false;
+    if (cache.generation != Generation(defaultHeapWord.load(std::memory_order_relaxed)))
+    {
+        FlushThreadCache(cache, false);
+        lock.Lock();
+        BindLocked(cache);
+        lock.Unlock();
+    }
+    return true;
 }
 
-// An empty list, or one whose first block belongs to a heap that is no
-// longer the default: the stale blocks go home, and a run of new ones comes
-// under one hold of the lock.
-[[gnu::noinline]] void* RefillAndTake(ThreadCache& cache, uint32_t blockSize, uint32_t ownerFlags)
+// A block of the thread's arena; when a sub-heap is full, the parent serves.
+void* AllocateInArena(ThreadCache& cache, size_t size, uint32_t alignment, uint32_t ownerFlags)
+{
+    MemoryHeap* arena = cache.arena;
+    const uint32_t blockSize = BlockSizeFor(size);
+    if (arena->parent && blockSize)
+    {
+        arena->lock.Lock();
+        void* result = AllocateBlock(arena, blockSize, alignment ? alignment : arena->alignment,
+                                     0, ownerFlags);
+        UnlockAndCheckCommit(arena->lock);
+        if (result)
+            return result;
+    }
+    return AllocateWith(size, alignment, 0, nullptr, ownerFlags);
+}
+
+// An empty list: a run of new blocks comes under one hold of the arena's
+// lock.
+[[gnu::noinline]] void* RefillAndTake(ThreadCache& cache, size_t size, uint32_t blockSize,
+                                      uint32_t ownerFlags)
 {
     const uint32_t list = blockSize / GRAIN;
-    LockInitialised();
-    MemoryHeap* heap = state.defaultHeap;
-    while (cache.heads[list] && !Contains(heap, cache.heads[list]))
-    {
-        uint8_t* block = PopCached(cache, list);
-        if (MemoryHeap* owner = HeapContaining(block))
-            FreeBlock(owner, block);
-    }
-    uint8_t* taken = nullptr;
-    if (cache.heads[list])
-    {
-        taken = PopCached(cache, list) + HEADER_SIZE;
-        StoreShared(taken - HEADER_SIZE + 4, heap->id | heap->blockFlagBase | ownerFlags);
-    }
-    else
-        taken = AllocateBlock(heap, blockSize, GRAIN, 0, ownerFlags);
+    MemoryHeap* arena = cache.arena;
+    ManagerLock& held = LockOf(arena);
+    held.Lock();
+    uint8_t* taken = AllocateBlock(arena, blockSize, GRAIN, 0, ownerFlags);
     for (int i = 1; taken && i < CACHE_REFILL && cache.counts[list] < cacheDepths.of[list]; ++i)
     {
-        uint8_t* more = AllocateBlock(heap, blockSize, GRAIN, 0, 0);
+        uint8_t* more = AllocateBlock(arena, blockSize, GRAIN, 0, 0);
         if (!more)
             break;
         PushCached(cache, list, more - HEADER_SIZE);
     }
-    const bool commitFailed = std::exchange(arena.commitFailed, false);
-    lock.Unlock();
-    if (commitFailed)
-        VELK_PANIC("Failed to commit system memory");
-    return taken;
+    UnlockAndCheckCommit(held);
+    return taken ? taken : AllocateWith(size, 0, 0, nullptr, ownerFlags);
 }
 
 // A full list: the block and half of the list go back under one hold.
 [[gnu::noinline]] void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
 {
-    lock.Lock();
-    MemoryHeap* heap = OwnerLocked(pointer, deallocateForeignText);
+    MemoryHeap* heap = LockOwner(pointer);
     FreeBlock(heap, static_cast<uint8_t*>(pointer) - HEADER_SIZE);
     while (cache.counts[list] > cacheDepths.of[list] / 2)
-    {
-        uint8_t* block = PopCached(cache, list);
-        // Cached before the default heap changed, a block may be another's.
-        if (MemoryHeap* owner = Contains(heap, block) ? heap : HeapContaining(block))
-            FreeBlock(owner, block);
-    }
-    lock.Unlock();
+        FreeBlock(heap, PopCached(cache, list));
+    LockOf(heap).Unlock();
 }
 
 [[gnu::noinline]] void* AllocateMissed(size_t size, uint32_t blockSize, uint32_t ownerFlags)
 {
     ThreadCache& cache = threadCache;
-    if (blockSize && blockSize <= CACHE_LIMIT && OpenThreadCache(cache))
-        return RefillAndTake(cache, blockSize, ownerFlags);
-    return AllocateWith(size, 0, 0, nullptr, ownerFlags);
-}
-
-[[gnu::noinline]] void DeallocateMissed(void* pointer, uint32_t list)
-{
-    ThreadCache& cache = threadCache;
-    if (list && OpenThreadCache(cache))
-    {
-        auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
-        if (cache.counts[list] < cacheDepths.of[list])
-            PushCached(cache, list, block);
-        else
-            GiveBackHalf(cache, list, pointer);
-        return;
-    }
-    MemoryManager::Deallocate(pointer);
+    if (!ReadyThreadCache(cache))
+        return AllocateWith(size, 0, 0, nullptr, ownerFlags);
+    if (blockSize && blockSize <= CACHE_LIMIT)
+        return RefillAndTake(cache, size, blockSize, ownerFlags);
+    return AllocateInArena(cache, size, 0, ownerFlags);
 }
 
 } // namespace
@@ -807,16 +989,16 @@ void* MemoryManager::AllocateQuick(size_t size, bool tracked)
     const uint32_t ownerFlags = tracked ? 0 : UNTRACKED;
     ThreadCache& cache = threadCache;
     // A size of 0 (too large a request) wraps past the limit.
-    if (blockSize - 1 < CACHE_LIMIT && cache.state == CACHE_OPEN)
+    if (blockSize - 1 < CACHE_LIMIT)
     {
         const uint32_t list = blockSize / GRAIN;
         uint8_t* block = cache.heads[list];
-        const uint32_t current = DefaultOwnerWord();
-        if (block && SameHeap(LoadShared(block + 4), current))
+        const uint64_t current = defaultHeapWord.load(std::memory_order_relaxed);
+        if (block && cache.generation == Generation(current))
         {
             cache.heads[list] = NextCached(block);
             --cache.counts[list];
-            StoreShared(block + 4, current | ownerFlags);
+            StoreShared(block + 4, cache.owner | uint32_t(current) | ownerFlags);
             return block + HEADER_SIZE;
         }
     }
@@ -826,34 +1008,35 @@ void* MemoryManager::AllocateQuick(size_t size, bool tracked)
 void MemoryManager::DeallocateQuick(void* pointer)
 {
     auto* block = static_cast<uint8_t*>(pointer) - HEADER_SIZE;
+    ThreadCache& cache = threadCache;
     if (block > arena.base && block < arena.base + arena.size)
     {
         const uint32_t word = LoadShared(block);
         const uint32_t owner = LoadShared(block + 4);
         const uint32_t size = word & SIZE_MASK;
-        if ((word & (USED | FILLER | FREE)) == USED && !(owner & CACHED) && size <= CACHE_LIMIT &&
-            SameHeap(owner, DefaultOwnerWord()))
+        // A block of the thread's own arena, not cached yet, and the thread
+        // still bound for the default heap.
+        if ((word & (USED | FILLER | FREE)) == USED && size <= CACHE_LIMIT &&
+            (owner & (OWNER_HEAP_MASK | CACHED)) == cache.owner &&
+            cache.generation == Generation(defaultHeapWord.load(std::memory_order_relaxed)) &&
+            cache.state == CACHE_OPEN)
         {
-            ThreadCache& cache = threadCache;
             const uint32_t list = size / GRAIN;
-            if (cache.state == CACHE_OPEN && cache.counts[list] < cacheDepths.of[list])
+            if (cache.counts[list] < cacheDepths.of[list])
             {
                 PushCached(cache, list, block);
                 return;
             }
-            DeallocateMissed(pointer, list);
+            GiveBackHalf(cache, list, pointer);
             return;
         }
     }
-    DeallocateMissed(pointer, 0);
+    Deallocate(pointer);
 }
 
 void MemoryManager::ReleaseThreadCache()
 {
-    ThreadCache& cache = threadCache;
-    lock.Lock();
-    FlushThreadCacheLocked(cache);
-    lock.Unlock();
+    FlushThreadCache(threadCache, false);
 }
 
 void* MemoryManager::Allocate(size_t size, MemoryHeap* heap)
@@ -863,10 +1046,12 @@ void* MemoryManager::Allocate(size_t size, MemoryHeap* heap)
 
 void* MemoryManager::AllocateUntracked(size_t size, size_t alignment)
 {
-    if (!alignment)
-        return AllocateWith(size, 0, 0, nullptr, UNTRACKED);
-    const uint32_t valid = ValidAlignment(alignment);
-    VELK_ASSERT_MSG(valid, "Velk::MemoryManager.AllocateAligned: alignment parameter is wrong");
+    const uint32_t valid = alignment ? ValidAlignment(alignment) : 0;
+    VELK_ASSERT_MSG(valid || !alignment,
+                    "Velk::MemoryManager.AllocateAligned: alignment parameter is wrong");
+    ThreadCache& cache = threadCache;
+    if (size && ReadyThreadCache(cache))
+        return AllocateInArena(cache, size, valid, UNTRACKED);
     return AllocateWith(size, valid, 0, nullptr, UNTRACKED);
 }
 
@@ -918,19 +1103,19 @@ void MemoryManager::Deallocate(void* pointer)
 {
     if (!pointer)
         return;
-    lock.Lock();
-    MemoryHeap* heap = OwnerLocked(pointer, deallocateForeignText);
+    MemoryHeap* heap = LockOwner(pointer);
     FreeBlock(heap, static_cast<uint8_t*>(pointer) - HEADER_SIZE);
     if (traceFile)
         TraceLocked('f', pointer, nullptr, 0);
-    lock.Unlock();
+    LockOf(heap).Unlock();
 }
 
 size_t MemoryManager::GetBlockSize(const void* pointer)
 {
     const auto* block = static_cast<const uint8_t*>(pointer) - HEADER_SIZE;
     lock.Lock();
-    const bool known = state.initialised && HeapContaining(block) &&
+    const bool known = state.initialised &&
+                       (HeapContaining(block) || SubHeapContaining(block)) &&
                        size_t(block - arena.base) % GRAIN == HEADER_SIZE;
     lock.Unlock();
     VELK_ASSERT_MSG(known, "Velk::MemoryManager.GetBlockSize(): pointer != NULLbut this block was "
@@ -944,7 +1129,7 @@ size_t MemoryManager::GetHeapAllocateSize(MemoryHeap* heap)
                     "Velk::MemoryManager.GetHeapAllocateSize(): memory manager was not "
                     "initialized yet (there are no heaps created)");
     LockInitialised();
-    const size_t size = AllocatedLocked(ResolveLocked(heap));
+    const size_t size = AllocatedWithArenasLocked(ResolveLocked(heap));
     lock.Unlock();
     return size;
 }
@@ -955,7 +1140,7 @@ size_t MemoryManager::GetHeapFreeSize(MemoryHeap* heap)
                     "Velk::MemoryManager.GetHeapFreeSize(): memory manager was not initialized "
                     "yet (there are no heaps created)");
     LockInitialised();
-    const size_t size = FreeLocked(ResolveLocked(heap));
+    const size_t size = FreeWithArenasLocked(ResolveLocked(heap));
     lock.Unlock();
     return size;
 }
@@ -972,12 +1157,12 @@ size_t MemoryManager::GetArenaFreeSize()
 
 size_t MemoryManager::GetCommittedSize()
 {
-    return arena.committed;
+    return __atomic_load_n(&arena.committed, __ATOMIC_RELAXED);
 }
 
 size_t MemoryManager::GetPeakCommittedSize()
 {
-    return arena.peakCommitted;
+    return __atomic_load_n(&arena.peakCommitted, __ATOMIC_RELAXED);
 }
 
 MemoryHeap* MemoryManager::CreateHeap(int, size_t size, const char* name, size_t alignment,
@@ -1033,7 +1218,8 @@ void MemoryManager::DestroyHeap(MemoryHeap* heap)
     LockInitialised();
     // The calling thread's cached blocks must not point into the range that
     // goes (another thread's cache is its own to keep away from the heap).
-    FlushThreadCacheLocked(threadCache);
+    ThreadCache& cache = threadCache;
+    FlushThreadCache(cache, true);
     MemoryHeap* target = ResolveLocked(heap);
     if (target == state.safeHeap || target == state.crtHeap)
     {
@@ -1041,36 +1227,22 @@ void MemoryManager::DestroyHeap(MemoryHeap* heap)
         ReportAssertion(__FILE__, __LINE__,
                         "Velk::MemoryManager.DestroyHeap: system heaps live until exit");
     }
-    uint8_t* start = reinterpret_cast<uint8_t*>(target);
-    const size_t size = target->size;
-    size_t committed = HeaderSpan();
-    for (const Pool* pool : {&target->small, &target->common})
-        if (pool->origin)
-            committed += size_t(pool->huge.committedEnd - (pool->origin - HEADER_SIZE));
     if (state.defaultHeap == target)
         SetDefaultHeapLocked(state.safeHeap);
+    if (cache.arena == target || (cache.arena && cache.arena->parent == target))
+        cache = ThreadCache{{}, {}, cache.state, 0, 0, nullptr};
     int at = 0;
     while (state.heaps[at] != target)
         ++at;
     std::copy(state.heaps + at + 1, state.heaps + state.heapCount--, state.heaps + at);
-    PageMemory::Decommit(start, size);
-    arena.committed -= committed;
-    // The range joins the gaps next to it.
-    Gap freed{start, size};
-    for (int i = 0; i < state.gapCount;)
+    for (uint32_t i = 0; i < target->arenaCount; ++i)
     {
-        Gap& gap = state.gaps[i];
-        if (gap.address + gap.size == freed.address || freed.address + freed.size == gap.address)
-        {
-            freed.address = std::min(freed.address, gap.address);
-            freed.size += gap.size;
-            std::copy(state.gaps + i + 1, state.gaps + state.gapCount--, state.gaps + i);
-        }
-        else
-            ++i;
+        MemoryHeap* sub = target->arenas[i];
+        __atomic_store_n(std::find(subHeaps, subHeaps + MAX_SUB_HEAPS, sub), nullptr,
+                         __ATOMIC_RELEASE);
+        ReleaseHeapRangeLocked(sub);
     }
-    if (state.gapCount < MAX_GAPS)
-        state.gaps[state.gapCount++] = freed;
+    ReleaseHeapRangeLocked(target);
     lock.Unlock();
 }
 
@@ -1095,8 +1267,14 @@ void MemoryManager::StartTrackingMemoryLeaks()
     if (trackingStarted.exchange(true))
         return;
     LockInitialised();
-    const size_t bytes = AllocatedLocked(state.safeHeap);
-    const uint32_t blocks = state.safeHeap->small.usedCount + state.safeHeap->common.usedCount;
+    size_t bytes = 0;
+    uint32_t blocks = 0;
+    ForEachPartLocked(state.safeHeap,
+                      [&](MemoryHeap* part)
+                      {
+                          bytes += AllocatedLocked(part);
+                          blocks += part->small.usedCount + part->common.usedCount;
+                      });
     lock.Unlock();
     // Tracking may start in a static constructor, before a platform can name
     // the executable: such a program is not the editor.
@@ -1113,8 +1291,8 @@ void MemoryManager::StartTrackingMemoryLeaks()
         DebugWarning(text);
     }
     lock.Lock();
-    state.safeHeap->blockFlagBase = 0;
-    PublishDefaultHeapLocked();
+    ForEachPartLocked(state.safeHeap, [](MemoryHeap* part) { part->blockFlagBase = 0; });
+    PublishDefaultHeapLocked(false);
     lock.Unlock();
     std::atexit(ReportAtExit);
 }
@@ -1145,7 +1323,13 @@ void MemoryManager::ReportHeap(MemoryHeap* heap, bool reportLeaks, bool reportUs
 const char* MemoryManager::CheckHeap(MemoryHeap* heap)
 {
     LockInitialised();
-    const char* failure = Heap::CheckHeap(ResolveLocked(heap));
+    const char* failure = nullptr;
+    ForEachPartLocked(ResolveLocked(heap),
+                      [&](MemoryHeap* part)
+                      {
+                          if (!failure)
+                              failure = Heap::CheckHeap(part);
+                      });
     lock.Unlock();
     return failure;
 }
