@@ -587,6 +587,12 @@ uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment,
     return Place(heap, *pool, block, size, blockSize, alignment, offset, ownerFlags);
 }
 
+bool WouldGrow(const MemoryHeap* heap, uint32_t blockSize)
+{
+    const Pool& pool = heap->small.origin ? heap->small : heap->common;
+    return !pool.large && !FindList(pool, blockSize / GRAIN);
+}
+
 bool ResizeBlock(MemoryHeap* heap, uint8_t* block, uint32_t newSize)
 {
     const uint32_t word = Load(block);

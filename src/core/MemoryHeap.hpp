@@ -221,6 +221,9 @@ inline uint32_t BlockSizeFor(size_t size)
 // (UNTRACKED) join the heap's own in the block's owner word.
 uint8_t* AllocateBlock(MemoryHeap* heap, uint32_t blockSize, uint32_t alignment, uint32_t offset,
                        uint32_t ownerFlags);
+// True when a small block of this size would take new memory from the
+// untouched tail: no free block of the pool that serves it first fits.
+bool WouldGrow(const MemoryHeap* heap, uint32_t blockSize);
 // Resizes in place; false when the block must move.
 bool ResizeBlock(MemoryHeap* heap, uint8_t* block, uint32_t newSize);
 void FreeBlock(MemoryHeap* heap, uint8_t* block);

@@ -758,20 +758,19 @@ void ReportAtExit()
 // arena only, and goes back to it when the thread ends or binds anew.
 constexpr uint32_t CACHE_LIMIT = 512; // largest cached block
 constexpr uint32_t CACHE_CLASSES = CACHE_LIMIT / GRAIN + 1;
-// Each list holds up to 256 blocks, and up to 64 KiB of the larger ones.
-struct CacheDepths
-{
-    uint16_t of[CACHE_CLASSES];
-    constexpr CacheDepths() : of()
-    {
-        for (uint32_t list = 1; list < CACHE_CLASSES; ++list)
-            of[list] = uint16_t(std::min<uint32_t>(256, 65536 / (list * GRAIN)));
-    }
-};
-constexpr CacheDepths cacheDepths;
+// Each list holds up to this many blocks, and all lists together up to
+// CACHE_BYTES (below).
+constexpr uint16_t CACHE_DEPTH = 256;
 // A miss takes this many blocks under one hold of the lock; a full list
-// gives back half of itself under one hold.
+// gives back half of itself under one hold. When the arena has no free
+// block to give and would grow, the miss takes fewer, and the thread's
+// other lists go back first: their blocks may merge into one that serves,
+// so that blocks resting in a cache do not make the process grow.
 constexpr uint16_t CACHE_REFILL = 32;
+constexpr uint16_t CACHE_REFILL_GROWING = 4;
+// The bytes a thread's lists hold together: a block resting in a cache
+// serves no other size, so the cache is kept small beside the heap.
+constexpr uint32_t CACHE_BYTES = 32 * 1024;
 
 enum CacheState : uint8_t
 {
@@ -784,6 +783,7 @@ struct ThreadCache
 {
     uint8_t* heads[CACHE_CLASSES];
     uint16_t counts[CACHE_CLASSES];
+    uint32_t parked; // bytes resting in all lists
     CacheState state;
     // The generation of the default heap the thread was bound for, its
     // arena and that arena's number (0 while unbound).
@@ -809,16 +809,18 @@ uint8_t* PopCached(ThreadCache& cache, uint32_t list)
     uint8_t* block = cache.heads[list];
     cache.heads[list] = NextCached(block);
     --cache.counts[list];
+    cache.parked -= list * GRAIN;
     StoreShared(block + 4, LoadShared(block + 4) & ~CACHED);
     return block;
 }
 
-void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
+[[gnu::always_inline]] inline void PushCached(ThreadCache& cache, uint32_t list, uint8_t* block)
 {
     StoreShared(block + 4, LoadShared(block + 4) | CACHED);
     std::memcpy(block + HEADER_SIZE, &cache.heads[list], sizeof(uint8_t*));
     cache.heads[list] = block;
     ++cache.counts[list];
+    cache.parked += list * GRAIN;
 }
 
 // Every list back to the thread's arena, under its lock (the manager's,
@@ -949,8 +951,21 @@ void* AllocateInArena(ThreadCache& cache, size_t size, uint32_t alignment, uint3
     MemoryHeap* arena = cache.arena;
     ManagerLock& held = LockOf(arena);
     held.Lock();
+    int refill = CACHE_REFILL;
+    if (WouldGrow(arena, blockSize))
+    {
+        for (uint32_t other = 0; other < CACHE_CLASSES; ++other)
+            while (cache.heads[other])
+                FreeBlock(arena, PopCached(cache, other));
+        refill = CACHE_REFILL_GROWING;
+    }
+    // A run fills at most half of the cache's room.
+    refill = int(std::min<uint32_t>(uint32_t(refill),
+                                    cache.parked < CACHE_BYTES / 2
+                                        ? (CACHE_BYTES / 2 - cache.parked) / blockSize + 1
+                                        : 1));
     uint8_t* taken = AllocateBlock(arena, blockSize, GRAIN, 0, ownerFlags);
-    for (int i = 1; taken && i < CACHE_REFILL && cache.counts[list] < cacheDepths.of[list]; ++i)
+    for (int i = 1; taken && i < refill && cache.counts[list] < CACHE_DEPTH; ++i)
     {
         uint8_t* more = AllocateBlock(arena, blockSize, GRAIN, 0, 0);
         if (!more)
@@ -961,12 +976,18 @@ void* AllocateInArena(ThreadCache& cache, size_t size, uint32_t alignment, uint3
     return taken ? taken : AllocateWith(size, 0, 0, nullptr, ownerFlags);
 }
 
-// A full list: the block and half of the list go back under one hold.
+// A full list or a full cache: the block and half of its list go back
+// under one hold; when that list is short, half of every list.
 [[gnu::noinline]] void GiveBackHalf(ThreadCache& cache, uint32_t list, void* pointer)
 {
     MemoryHeap* heap = LockOwner(pointer);
     FreeBlock(heap, static_cast<uint8_t*>(pointer) - HEADER_SIZE);
-    while (cache.counts[list] > cacheDepths.of[list] / 2)
+    if (cache.parked + list * GRAIN > CACHE_BYTES && cache.counts[list] < 8)
+        for (uint32_t other = 0; other < CACHE_CLASSES; ++other)
+            for (uint32_t keep = cache.counts[other] / 2; cache.counts[other] > keep;)
+                FreeBlock(heap, PopCached(cache, other));
+    for (uint32_t keep = std::min<uint32_t>(cache.counts[list], CACHE_DEPTH) / 2;
+         cache.counts[list] > keep;)
         FreeBlock(heap, PopCached(cache, list));
     LockOf(heap).Unlock();
 }
@@ -998,6 +1019,7 @@ void* MemoryManager::AllocateQuick(size_t size, bool tracked)
         {
             cache.heads[list] = NextCached(block);
             --cache.counts[list];
+            cache.parked -= list * GRAIN;
             StoreShared(block + 4, cache.owner | uint32_t(current) | ownerFlags);
             return block + HEADER_SIZE;
         }
@@ -1022,7 +1044,7 @@ void MemoryManager::DeallocateQuick(void* pointer)
             cache.state == CACHE_OPEN)
         {
             const uint32_t list = size / GRAIN;
-            if (cache.counts[list] < cacheDepths.of[list])
+            if (cache.counts[list] < CACHE_DEPTH && cache.parked + size <= CACHE_BYTES)
             {
                 PushCached(cache, list, block);
                 return;
@@ -1230,7 +1252,11 @@ void MemoryManager::DestroyHeap(MemoryHeap* heap)
     if (state.defaultHeap == target)
         SetDefaultHeapLocked(state.safeHeap);
     if (cache.arena == target || (cache.arena && cache.arena->parent == target))
-        cache = ThreadCache{{}, {}, cache.state, 0, 0, nullptr};
+    {
+        cache.generation = 0;
+        cache.owner = 0;
+        cache.arena = nullptr;
+    }
     int at = 0;
     while (state.heaps[at] != target)
         ++at;
