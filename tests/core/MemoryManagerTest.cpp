@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -144,6 +145,31 @@ TEST_F(OwnHeap, EdgeCases)
         EXPECT_EQ(MemoryManager::CheckHeap(heap), nullptr) << c.name;
     }
     EXPECT_EQ(MemoryManager::GetHeapAllocateSize(heap), 0u);
+}
+
+TEST_F(OwnHeap, AFreedLargerBlockServesASmallerRequestBeforeTheHeapGrows)
+{
+    const struct
+    {
+        size_t freed;
+        size_t asked;
+    } cases[] = {{1000, 500}, {3000, 100}, {200, 40}, {4000, 2000}};
+    for (const auto& c : cases)
+    {
+        void* larger = MemoryManager::Allocate(c.freed, heap);
+        void* keeper = MemoryManager::Allocate(c.freed, heap); // keeps it off the tail
+        MemoryManager::Deallocate(larger);
+        const size_t freeBefore = MemoryManager::GetHeapFreeSize(heap);
+        void* smaller = MemoryManager::Allocate(c.asked, heap);
+        EXPECT_EQ(smaller, larger) << c.freed << " freed, " << c.asked << " asked";
+        // The rest of the split block stays free: the heap did not grow.
+        EXPECT_EQ(MemoryManager::GetHeapFreeSize(heap),
+                  freeBefore - MemoryManager::GetBlockSize(smaller) - 8)
+            << c.freed << " freed, " << c.asked << " asked";
+        EXPECT_EQ(MemoryManager::CheckHeap(heap), nullptr);
+        MemoryManager::Deallocate(smaller);
+        MemoryManager::Deallocate(keeper);
+    }
 }
 
 TEST(MemoryManager, WrongAlignmentsAreRefused)
@@ -297,6 +323,124 @@ TEST(MemoryManager, ThreadCachesGoBackToTheHeapWhenTheirThreadsEnd)
     EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
 }
 
+// Each of `count` new threads, one after another, makes blocks through the
+// global operators' path and leaves them: consecutive threads are bound to
+// different arenas of the default heap.
+std::vector<void*> BlocksOfNewThreads(int count, size_t size, int perThread = 1)
+{
+    std::vector<void*> blocks(size_t(count * perThread), nullptr);
+    for (int t = 0; t < count; ++t)
+        std::thread(
+            [&, t]
+            {
+                for (int i = 0; i < perThread; ++i)
+                    blocks[size_t(t * perThread + i)] = MemoryManager::AllocateQuick(size);
+            })
+            .join();
+    return blocks;
+}
+
+TEST(MemoryManager, BlocksFreedByAnotherThreadGoBackToTheirOwnArena)
+{
+    // Two threads make blocks of every kind (cached sizes and larger), then
+    // release each other's while still making and releasing their own.
+    // The test's own lists are made before counting.
+    constexpr int PER_THREAD = 4000;
+    std::vector<void*> made[2];
+    for (auto& list : made)
+        list.reserve(PER_THREAD);
+    std::atomic<int> ready{0};
+    std::vector<std::thread> threads;
+    threads.reserve(2);
+    MemoryManager::ReleaseThreadCache();
+    const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
+    for (int t = 0; t < 2; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                uint32_t random = 99u + uint32_t(t);
+                for (int i = 0; i < PER_THREAD; ++i)
+                {
+                    random = random * 1664525u + 1013904223u;
+                    auto* block = static_cast<uint8_t*>(
+                        MemoryManager::AllocateQuick(1 + (random >> 20) % 3000));
+                    ASSERT_NE(block, nullptr);
+                    block[0] = uint8_t(t);
+                    made[t].push_back(block);
+                }
+                ++ready;
+                while (ready.load() < 2)
+                    std::this_thread::yield();
+                std::vector<void*> own;
+                for (void* block : made[1 - t])
+                {
+                    ASSERT_EQ(*static_cast<uint8_t*>(block), uint8_t(1 - t));
+                    MemoryManager::DeallocateQuick(block);
+                    own.push_back(MemoryManager::AllocateQuick(64 + own.size() % 200));
+                    if (own.size() > 50)
+                    {
+                        for (void* mine : own)
+                            MemoryManager::DeallocateQuick(mine);
+                        own.clear();
+                    }
+                }
+                for (void* mine : own)
+                    MemoryManager::DeallocateQuick(mine);
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (auto& list : made)
+        list.clear();
+    MemoryManager::ReleaseThreadCache();
+    EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
+    EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore);
+
+    // A block released by another thread is free in its own arena: the
+    // thread that made it gets the same place back.
+    std::atomic<int> step{0};
+    void* first = nullptr;
+    void* again = nullptr;
+    std::thread maker(
+        [&]
+        {
+            first = MemoryManager::AllocateQuick(2000); // larger than a cached block
+            step = 1;
+            while (step.load() != 2)
+                std::this_thread::yield();
+            again = MemoryManager::AllocateQuick(2000);
+        });
+    while (step.load() != 1)
+        std::this_thread::yield();
+    std::thread([&] { MemoryManager::DeallocateQuick(first); }).join();
+    step = 2;
+    maker.join();
+    EXPECT_EQ(again, first);
+    MemoryManager::DeallocateQuick(again);
+}
+
+TEST(MemoryManager, ArenasAddUpInTheHeapsFigures)
+{
+    MemoryManager::ReleaseThreadCache();
+    const size_t allocatedBefore = MemoryManager::GetHeapAllocateSize(nullptr);
+    // Larger than a cached block, so that they stay in their arenas.
+    std::vector<void*> blocks = BlocksOfNewThreads(3, 1500, 4);
+    MemoryManager::ReleaseThreadCache();
+    size_t made = MemoryManager::GetBlockSize(blocks.data()); // the list itself
+    for (void* block : blocks)
+        made += MemoryManager::GetBlockSize(block);
+    EXPECT_EQ(MemoryManager::GetHeapAllocateSize(nullptr), allocatedBefore + made);
+    CaptureStderr();
+    const size_t allocated = MemoryManager::GetHeapAllocateSize(nullptr);
+    MemoryManager::ReportHeap(MemoryManager::GetDefaultHeap(), false, true);
+    const std::string written = GetCapturedStderr();
+    EXPECT_NE(written.find("  Currently allocated: " + std::to_string(allocated) + " bytes in "),
+              std::string::npos)
+        << written;
+    EXPECT_EQ(MemoryManager::CheckHeap(nullptr), nullptr);
+    for (void* block : blocks)
+        MemoryManager::DeallocateQuick(block);
+}
+
 // --- Faults end the process with a report naming the heap ------------------------
 
 // In the child: the report's hook ends the process with a code of its own.
@@ -381,6 +525,38 @@ TEST(MemoryManagerDeathTest, ForeignPointersAreCaught)
         "by manager \\(pointer is incorrect\\)");
 }
 
+TEST(MemoryManagerDeathTest, FaultsInAnArenaNameTheDefaultHeap)
+{
+    // Two threads' blocks: at least one lies in a sub-heap of the default
+    // heap, which reports under the default heap's name.
+    const std::vector<void*> blocks = BlocksOfNewThreads(2, 1000, 2);
+    const std::string heapName = MemoryManager::GetHeapName(nullptr);
+    for (size_t t = 0; t < 2; ++t)
+    {
+        EXPECT_EXIT(
+            {
+                ExitOnReport();
+                MemoryManager::DeallocateQuick(blocks[2 * t]);
+                MemoryManager::DeallocateQuick(blocks[2 * t]);
+            },
+            testing::ExitedWithCode(3),
+            "memory heap \"" + heapName +
+                "\", block 0x[0-9a-f]+: the block is not in use.*\n.*Heap handle is wrong or "
+                "heap is corrupted");
+        EXPECT_EXIT(
+            {
+                ExitOnReport();
+                auto* block = static_cast<char*>(blocks[2 * t]);
+                std::memset(block, 'x', MemoryManager::GetBlockSize(block) + 1);
+                MemoryManager::DeallocateQuick(block);
+            },
+            testing::ExitedWithCode(3),
+            "memory heap \"" + heapName +
+                "\", block 0x[0-9a-f]+: .*corrupted.*\n.*Heap handle is wrong or heap is "
+                "corrupted");
+    }
+}
+
 TEST(MemoryManagerDeathTest, DamageFoundByTheCheckIsNamed)
 {
     EXPECT_EXIT(
@@ -427,6 +603,28 @@ TEST(MemoryManagerDeathTest, LeakReportAtExitListsTheLeftBlock)
         // The heap's untracked blocks (the test program's own from before
         // tracking) are neither listed nor make the list incomplete.
         "$");
+}
+
+TEST(MemoryManagerDeathTest, LeakReportListsBlocksLeftInEveryArena)
+{
+    InFreshProcess();
+    EXPECT_EXIT(
+        {
+            MemoryManager::StartTrackingMemoryLeaks();
+            // Each thread leaves one block; the rest of what it cached goes
+            // back when it ends.
+            for (void* block : BlocksOfNewThreads(2, 40))
+                std::strcpy(static_cast<char*>(block), "left by a thread");
+            std::exit(0);
+        },
+        testing::ExitedWithCode(0),
+        "Warning: memory leaks detected in heap \"SafeHeap\": total 80 bytes in 2 "
+        "block\\(s\\)\n"
+        "  Block #1: address: 0x[0-9A-F]+, size: 40 bytes. First bytes:\n"
+        "    6C 65 66 74 20 62 79 20 61 20 74 68 72 65 61 64   <left by a thread>\n"
+        "    [0-9A-F ]{47}   <.{16}>\n"
+        "  Block #2: address: 0x[0-9A-F]+, size: 40 bytes. First bytes:\n"
+        "    6C 65 66 74 20 62 79 20 61 20 74 68 72 65 61 64   <left by a thread>\n");
 }
 
 TEST(MemoryManagerDeathTest, UntrackedAllocationsAreWarnedAboutOnce)
