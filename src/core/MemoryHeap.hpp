@@ -1,6 +1,7 @@
 // The inside of the memory manager: the heap header, its two pools and the
-// block format, and the operations on one heap. Callers hold the manager's
-// lock; nothing here writes a message or allocates.
+// block format, and the operations on one heap. Callers hold the heap's
+// lock (the manager's, or a sub-heap's own); nothing here writes a message
+// or allocates.
 //
 // Blocks are multiples of 16 bytes and start 8 bytes past a 16-byte
 // boundary, so that the caller's pointer after the 8-byte header is 16-byte
@@ -70,9 +71,10 @@ inline void Store(uint8_t* at, uint32_t word)
 // The words of a used block that one thread may write while another reads
 // them: a thread marks a block it caches in the owner word without the lock
 // (only the block's holder writes that word), and a release of the block
-// before it, under the lock, sets word 0's PREVIOUS_FREE bit (only the lock's
-// holder writes word 0). Neither word has two writers at once, so plain
-// stores do; the accesses are atomic only so that a reader sees a whole word.
+// before it, under the heap's lock, sets word 0's PREVIOUS_FREE bit (only
+// the lock's holder writes word 0). Neither word has two writers at once, so
+// plain stores do; the accesses are atomic only so that a reader sees a
+// whole word.
 inline uint32_t LoadShared(const uint8_t* at)
 {
     return __atomic_load_n(reinterpret_cast<const uint32_t*>(at), __ATOMIC_RELAXED);

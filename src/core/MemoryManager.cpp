@@ -1,6 +1,9 @@
-// The arena, its heap table and the manager's public operations. One lock
-// guards everything; it is released before any message is written, since
-// writing may allocate.
+// The arena, its heap table and the manager's public operations. The
+// manager's lock guards the tables and every heap of the table; the
+// sub-heaps that serve the default heap's threads (see "Thread caches and
+// arenas") have a lock each, taken after the manager's when both are held.
+// A lock is released before any message is written, since writing may
+// allocate.
 #include "core/MemoryManager.hpp"
 
 #include "core/Debug.hpp"
@@ -79,8 +82,9 @@ struct State
 // made or its parent destroyed.
 constexpr int MAX_SUB_HEAPS = 2 * (ARENA_LIMIT - 1);
 MemoryHeap* subHeaps[MAX_SUB_HEAPS];
-// A sub-heap takes the parent's size, up to this much address space.
-constexpr size_t SUB_HEAP_LIMIT = size_t(1) << 30;
+// A sub-heap takes the parent's size, up to this much address space: a
+// thread that fills it is served by the parent.
+constexpr size_t SUB_HEAP_LIMIT = size_t(256) << 20;
 
 ManagerLock lock;
 std::atomic<bool> trackingStarted{false};
@@ -590,7 +594,8 @@ HeapFigures FiguresLocked(MemoryHeap* heap)
                               usedBlocks[index] += pool->usedCount;
                               if (pool->origin)
                               {
-                                  rest[index] += double(pool->huge.committed + pool->huge.uncommitted);
+                                  rest[index] +=
+                                      double(pool->huge.committed + pool->huge.uncommitted);
                                   carved[index] += double(pool->huge.start - pool->origin);
                               }
                               ++index;
@@ -703,8 +708,8 @@ void ReportOneHeap(MemoryHeap* heap, bool reportLeaks, bool reportUsage)
                               [&](MemoryHeap* part)
                               {
                                   if (!truncated)
-                                      leakCount = GatherLeaksLocked(part, leaks, leakCount,
-                                                                    truncated);
+                                      leakCount =
+                                          GatherLeaksLocked(part, leaks, leakCount, truncated);
                               });
     }
     lock.Unlock();
@@ -933,8 +938,8 @@ void* AllocateInArena(ThreadCache& cache, size_t size, uint32_t alignment, uint3
     if (arena->parent && blockSize)
     {
         arena->lock.Lock();
-        void* result = AllocateBlock(arena, blockSize, alignment ? alignment : arena->alignment,
-                                     0, ownerFlags);
+        void* result = AllocateBlock(arena, blockSize, alignment ? alignment : arena->alignment, 0,
+                                     ownerFlags);
         UnlockAndCheckCommit(arena->lock);
         if (result)
             return result;
@@ -960,10 +965,9 @@ void* AllocateInArena(ThreadCache& cache, size_t size, uint32_t alignment, uint3
         refill = CACHE_REFILL_GROWING;
     }
     // A run fills at most half of the cache's room.
-    refill = int(std::min<uint32_t>(uint32_t(refill),
-                                    cache.parked < CACHE_BYTES / 2
-                                        ? (CACHE_BYTES / 2 - cache.parked) / blockSize + 1
-                                        : 1));
+    refill = int(std::min<uint32_t>(
+        uint32_t(refill),
+        cache.parked < CACHE_BYTES / 2 ? (CACHE_BYTES / 2 - cache.parked) / blockSize + 1 : 1));
     uint8_t* taken = AllocateBlock(arena, blockSize, GRAIN, 0, ownerFlags);
     for (int i = 1; taken && i < refill && cache.counts[list] < CACHE_DEPTH; ++i)
     {
@@ -1136,8 +1140,7 @@ size_t MemoryManager::GetBlockSize(const void* pointer)
 {
     const auto* block = static_cast<const uint8_t*>(pointer) - HEADER_SIZE;
     lock.Lock();
-    const bool known = state.initialised &&
-                       (HeapContaining(block) || SubHeapContaining(block)) &&
+    const bool known = state.initialised && (HeapContaining(block) || SubHeapContaining(block)) &&
                        size_t(block - arena.base) % GRAIN == HEADER_SIZE;
     lock.Unlock();
     VELK_ASSERT_MSG(known, "Velk::MemoryManager.GetBlockSize(): pointer != NULLbut this block was "

@@ -61,9 +61,10 @@ public:
     // Null is ignored; a pointer the manager did not hand out, a block freed
     // twice or a damaged neighbour ends in a report naming the heap.
     static void Deallocate(void* pointer);
-    // The global operators' path to the default heap: small blocks released
-    // here rest in the releasing thread's cache for its next requests,
-    // without the lock. A block freed twice is still caught; damage next to
+    // The global operators' path to the default heap: each thread works in
+    // an arena of its own where it can (a sub-heap with its own lock), and
+    // small blocks released here rest in the releasing thread's cache for
+    // its next requests, without any lock. A block freed twice is still caught; damage next to
     // a block is found by the next locked operation on its neighbours or by
     // CheckHeap, not at once. An untracked block is one the exit report
     // leaves out (see AllocateUntracked).
