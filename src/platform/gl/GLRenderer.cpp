@@ -562,9 +562,41 @@ void GLRenderer::Transform(GLVertex* vertices, int count, const Matrix32* local)
     }
 }
 
+bool GLRenderer::IsOutsideView(const GLVertex* vertices, int count) const
+{
+    // Each vertex in clip coordinates (x, y, w) against the planes
+    // -w <= x <= w and -w <= y <= w, counting those beyond each.
+    const Matrix4& p = projection;
+    int left = 0, right = 0, below = 0, above = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = vertices[i].x;
+        const float y = vertices[i].y;
+        const float w = x * p[3] + y * p[7] + p[15];
+        if (!(w > 0.0f))
+            return false;
+        const float cx = x * p[0] + y * p[4] + p[12];
+        const float cy = x * p[1] + y * p[5] + p[13];
+        left += cx < -w;
+        right += cx > w;
+        below += cy < -w;
+        above += cy > w;
+    }
+    return left == count || right == count || below == count || above == count;
+}
+
 void GLRenderer::AddFan(const char* name, GLVertex* vertices, int count, const Matrix32* local)
 {
     Transform(vertices, count, local);
+    // A fan wholly beyond one edge of the viewport covers no pixel: OpenGL
+    // would transform, clip and drop it on this thread. Particles and
+    // sprites that have wandered off the screen cost nothing more here.
+    if (count > 0 && IsOutsideView(vertices, count))
+    {
+        triangleCount += std::max(count - 2, 0);
+        EndPrimitive();
+        return;
+    }
     const GLDrawState state = MakeDrawState(GL_TRIANGLES);
     if (!stream.Accepts(state, count))
         Flush();
