@@ -660,14 +660,18 @@ void GLRenderer::DrawTexturedRect2d(Texture* texture, const Vector2& mins, const
     };
     if (angle != 0.0f || scale.x != 1.0f || scale.y != 1.0f)
     {
-        // Scaled, then rotated, about the rectangle's centre.
+        // Scaled, then rotated, about the rectangle's centre: the product
+        // of moving the centre to the origin, scaling, rotating and moving
+        // it back, written out (the same sums of the same products, without
+        // the terms that multiply by zero; sprites and particles draw many).
         const Vector2 centre = (mins + maxs) * 0.5f;
         const float radians = angle * PI / 180.0f;
         const float c = std::cos(radians);
         const float s = std::sin(radians);
-        const Matrix32 local =
-            Matrix32(1, 0, 0, 1, -centre.x, -centre.y) * Matrix32(scale.x, 0, 0, scale.y, 0, 0) *
-            Matrix32(c, s, -s, c, 0, 0) * Matrix32(1, 0, 0, 1, centre.x, centre.y);
+        const float x = -centre.x * scale.x;
+        const float y = -centre.y * scale.y;
+        const Matrix32 local(scale.x * c, scale.x * s, scale.y * -s, scale.y * c,
+                             x * c + y * -s + centre.x, x * s + y * c + centre.y);
         AddFan("DrawTexturedRect2d", vertices, 4, &local);
     }
     else
