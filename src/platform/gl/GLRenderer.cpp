@@ -562,9 +562,41 @@ void GLRenderer::Transform(GLVertex* vertices, int count, const Matrix32* local)
     }
 }
 
+bool GLRenderer::IsOutsideView(const GLVertex* vertices, int count) const
+{
+    // Each vertex in clip coordinates (x, y, w) against the planes
+    // -w <= x <= w and -w <= y <= w, counting those beyond each.
+    const Matrix4& p = projection;
+    int left = 0, right = 0, below = 0, above = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        const float x = vertices[i].x;
+        const float y = vertices[i].y;
+        const float w = x * p[3] + y * p[7] + p[15];
+        if (!(w > 0.0f))
+            return false;
+        const float cx = x * p[0] + y * p[4] + p[12];
+        const float cy = x * p[1] + y * p[5] + p[13];
+        left += cx < -w;
+        right += cx > w;
+        below += cy < -w;
+        above += cy > w;
+    }
+    return left == count || right == count || below == count || above == count;
+}
+
 void GLRenderer::AddFan(const char* name, GLVertex* vertices, int count, const Matrix32* local)
 {
     Transform(vertices, count, local);
+    // A fan wholly beyond one edge of the viewport covers no pixel: OpenGL
+    // would transform, clip and drop it on this thread. Particles and
+    // sprites that have wandered off the screen cost nothing more here.
+    if (count > 0 && IsOutsideView(vertices, count))
+    {
+        triangleCount += std::max(count - 2, 0);
+        EndPrimitive();
+        return;
+    }
     const GLDrawState state = MakeDrawState(GL_TRIANGLES);
     if (!stream.Accepts(state, count))
         Flush();
@@ -628,14 +660,18 @@ void GLRenderer::DrawTexturedRect2d(Texture* texture, const Vector2& mins, const
     };
     if (angle != 0.0f || scale.x != 1.0f || scale.y != 1.0f)
     {
-        // Scaled, then rotated, about the rectangle's centre.
+        // Scaled, then rotated, about the rectangle's centre: the product
+        // of moving the centre to the origin, scaling, rotating and moving
+        // it back, written out (the same sums of the same products, without
+        // the terms that multiply by zero; sprites and particles draw many).
         const Vector2 centre = (mins + maxs) * 0.5f;
         const float radians = angle * PI / 180.0f;
         const float c = std::cos(radians);
         const float s = std::sin(radians);
-        const Matrix32 local =
-            Matrix32(1, 0, 0, 1, -centre.x, -centre.y) * Matrix32(scale.x, 0, 0, scale.y, 0, 0) *
-            Matrix32(c, s, -s, c, 0, 0) * Matrix32(1, 0, 0, 1, centre.x, centre.y);
+        const float x = -centre.x * scale.x;
+        const float y = -centre.y * scale.y;
+        const Matrix32 local(scale.x * c, scale.x * s, scale.y * -s, scale.y * c,
+                             x * c + y * -s + centre.x, x * s + y * c + centre.y);
         AddFan("DrawTexturedRect2d", vertices, 4, &local);
     }
     else

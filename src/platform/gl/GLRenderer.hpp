@@ -121,6 +121,9 @@ private:
                 const Velk::Matrix32* local = nullptr);
     void AddLineStrip(const char* name, GLVertex* vertices, int count);
     void Transform(GLVertex* vertices, int count, const Velk::Matrix32* local) const;
+    // Every one of the transformed vertices lies beyond the same edge of
+    // the viewport.
+    bool IsOutsideView(const GLVertex* vertices, int count) const;
     void EndPrimitive();
     void UpdateProjection();
     void ApplyViewport();

@@ -361,6 +361,84 @@ TEST_F(GLBatchingTest, TheStreamGoesToOpenGLOnlyWhenTheDrawStateChanges)
     EXPECT_EQ(gRenderer->GetDrawCallCount(), 50);
 }
 
+TEST_F(GLBatchingTest, APrimitiveBeyondOneEdgeOfTheViewNeverReachesOpenGL)
+{
+    // Each case draws one primitive of the red texture; where it shows, the
+    // probe pixel (x >= 0) is red.
+    Velk::GL::GLRenderTargetTexture target(16, 16);
+    auto diamond = [&]
+    {
+        // A square turned 45 degrees about the window's middle: each corner
+        // lies beyond a different edge, and it covers the whole window.
+        gRenderer->DrawTexturedRect2d(red, Vector2(-18, -18), Vector2(82, 82), Vector2(0, 0),
+                                      Vector2(1, 1), 45.0f, Vector2(1, 1), Color(WHITE),
+                                      COMBINE_NORMAL);
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> draw;
+        int deviceDraws;
+        int probeX;
+        int probeY;
+    } cases[] = {
+        {"left of the window", [&] { DrawWhole(red, -5, 10); }, 0, -1, -1},
+        {"right of the window", [&] { DrawWhole(red, WIDTH + 1, 10); }, 0, -1, -1},
+        {"above the window", [&] { DrawWhole(red, 10, -5); }, 0, -1, -1},
+        {"below the window", [&] { DrawWhole(red, 10, HEIGHT + 1); }, 0, -1, -1},
+        {"touching the left edge from outside", [&] { DrawWhole(red, -4, 10); }, 1, -1, -1},
+        {"over the left edge", [&] { DrawWhole(red, -2, 10); }, 1, 0, 11},
+        {"over the bottom edge", [&] { DrawWhole(red, 10, HEIGHT - 2); }, 1, 11, HEIGHT - 1},
+        {"corners beyond different edges", diamond, 1, 32, 32},
+        {"beyond a smaller viewport",
+         [&]
+         {
+             gRenderer->SetViewport(IntVector2(0, 0), IntVector2(32, 32));
+             gRenderer->SetProjection2D(0, 0, 32, 32);
+             DrawWhole(red, 33, 10);
+         },
+         0, -1, -1},
+        {"inside a smaller viewport",
+         [&]
+         {
+             gRenderer->SetViewport(IntVector2(0, 0), IntVector2(32, 32));
+             gRenderer->SetProjection2D(0, 0, 32, 32);
+             DrawWhole(red, 30, 10);
+         },
+         1, 31, 11},
+        {"above a render target, drawn upside down",
+         [&]
+         {
+             gRenderer->SetRenderTargetTexture(&target);
+             DrawWhole(red, 4, -5);
+         },
+         0, -1, -1},
+        {"at the top of a render target",
+         [&]
+         {
+             gRenderer->SetRenderTargetTexture(&target);
+             DrawWhole(red, 4, -2);
+         },
+         1, -1, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        gRenderer->SetProjection2D(0, 0, WIDTH, HEIGHT);
+        const Image image = RenderFrame(GREY,
+                                        [&]
+                                        {
+                                            c.draw();
+                                            gRenderer->SetRenderTargetTexture(nullptr);
+                                            gRenderer->ResetViewport();
+                                        });
+        EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), c.deviceDraws);
+        EXPECT_EQ(gRenderer->GetDrawCallCount(), 1);
+        if (c.probeX >= 0)
+            EXPECT_PIXEL_NEAR(image, c.probeX, c.probeY, RED, 0);
+    }
+}
+
 TEST_F(GLBatchingTest, BatchedAndImmediateFramesAreTheSame)
 {
     GLTexture* checker = MakeTexture(2, 2, {RED, GREEN, BLUE, WHITE});
