@@ -26,7 +26,7 @@ namespace
 // while they work on the current one, so that a large tree does not wait
 // on memory once per child: the first prefetchBytes of the child hold what
 // the walks read of an actor and of the drawable kinds built on it.
-constexpr int prefetchDistance = 4;
+constexpr int prefetchDistance = 8;
 constexpr int prefetchBytes = 576;
 
 void Prefetch(const ActorCollection& actors, int index)
