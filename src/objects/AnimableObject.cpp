@@ -24,8 +24,16 @@ int AnimableObject::GetLastFrameNumber() const
     return last;
 }
 
+void AnimableObject::PrefetchAnimators() const
+{
+    Animator* const* items = animators.GetItems();
+    for (int i = 0; i < animators.GetCount(); ++i)
+        __builtin_prefetch(items[i]);
+}
+
 void AnimableObject::ApplyAnimators(int time)
 {
+    PrefetchAnimators();
     for (int i = 0; i < animators.GetCount(); ++i)
         if (Animator* animator = animators.GetItem(i))
             animator->Apply(this, time);

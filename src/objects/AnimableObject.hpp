@@ -22,6 +22,13 @@ public:
     // Every animator, in order, sets its property to its value at `time`
     // (milliseconds).
     void ApplyAnimators(int time);
+    // The two steps that bring what ApplyAnimators reads into the cache
+    // ahead of time, each only a request to the processor: the list of
+    // animators (the object itself should be cached by then), then the
+    // animators themselves (the list should be). A walk that applies the
+    // animators of many objects asks for the next objects' in stages.
+    void PrefetchAnimatorList() const { __builtin_prefetch(animators.GetItems()); }
+    void PrefetchAnimators() const;
     // Every animator takes the current value of its property as a key.
     void CaptureAll(int frame, unsigned attributes = 0);
     // Calls the key callback of every animated property that has one and

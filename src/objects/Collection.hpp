@@ -83,6 +83,8 @@ public:
         return items[index];
     }
     T* operator[](int index) const { return GetItem(index); }
+    // The array of GetCount() items (null when there are none).
+    T* const* GetItems() const { return items.get(); }
     T* GetFirst() const { return GetItem(0); }
     T* GetLast() const { return GetItem(GetCount() - 1); }
 

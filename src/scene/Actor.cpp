@@ -22,6 +22,22 @@ int Actor::liveActorCount = 0;
 namespace
 {
 
+// The per-frame walks over the children ask for a child a few places ahead
+// while they work on the current one, so that a large tree does not wait
+// on memory once per child: the first prefetchBytes of the child hold what
+// the walks read of an actor and of the drawable kinds built on it.
+constexpr int prefetchDistance = 8;
+constexpr int prefetchBytes = 576;
+
+void Prefetch(const ActorCollection& actors, int index)
+{
+    if (index < 0 || index >= actors.GetCount())
+        return;
+    if (const char* head = reinterpret_cast<const char*>(actors.GetItem(index)))
+        for (int offset = 0; offset < prefetchBytes; offset += 64)
+            __builtin_prefetch(head + offset);
+}
+
 // The interior files being read, outermost first: a file that names itself
 // as an interior, directly or through others, would otherwise never end.
 class InteriorLoad
@@ -204,8 +220,11 @@ void Actor::Update(int timeDelta)
     VELK_ASSERT_MSG(timeDelta <= 49, "timeDelta too large");
     AdvanceTimeline(timeDelta);
     for (int i = actors.GetCount() - 1; i >= 0; --i)
+    {
+        Prefetch(actors, i - prefetchDistance);
         if (Actor* child = actors.GetItem(i))
             child->Update(timeDelta);
+    }
 }
 
 void Actor::SafeUpdate(int timeDelta)
@@ -280,8 +299,20 @@ void Actor::SetCurrentTime(int time)
     currentTime = time;
     const int easedTime = markers.CalcEasedTime(time);
     for (int i = 0; i < actors.GetCount(); ++i)
+    {
+        // Each child's head, then its list of animators, then the animators
+        // themselves, each step a few children after the one before. A
+        // setter may change the children, so the count is read each time.
+        Prefetch(actors, i + 3 * prefetchDistance);
+        if (i + 2 * prefetchDistance < actors.GetCount())
+            if (const Actor* ahead = actors.GetItem(i + 2 * prefetchDistance))
+                ahead->PrefetchAnimatorList();
+        if (i + prefetchDistance < actors.GetCount())
+            if (const Actor* ahead = actors.GetItem(i + prefetchDistance))
+                ahead->PrefetchAnimators();
         if (Actor* child = actors.GetItem(i))
             child->ApplyAnimators(easedTime);
+    }
 }
 
 void Actor::PlayAnimation(int frame)
@@ -326,6 +357,7 @@ bool Actor::Sweep()
     bool changed = false;
     for (int i = actors.GetCount() - 1; i >= 0; --i)
     {
+        Prefetch(actors, i - prefetchDistance);
         Actor* child = actors.GetItem(i);
         if (!child)
             continue;
@@ -462,15 +494,21 @@ int Actor::GetTotalActors() const
 void Actor::AcquireResources()
 {
     for (int i = 0; i < actors.GetCount(); ++i)
+    {
+        Prefetch(actors, i + prefetchDistance);
         if (Actor* child = actors.GetItem(i))
             child->AcquireResources();
+    }
 }
 
 void Actor::ReleaseResources()
 {
     for (int i = 0; i < actors.GetCount(); ++i)
+    {
+        Prefetch(actors, i + prefetchDistance);
         if (Actor* child = actors.GetItem(i))
             child->ReleaseResources();
+    }
 }
 
 bool Actor::HitTestInContext(const RenderContext&, const Vector2&)
@@ -510,6 +548,7 @@ void Actor::RenderInContext(const RenderContext& context)
         return;
     for (int i = actors.GetCount() - 1; i >= 0; --i)
     {
+        Prefetch(actors, i - prefetchDistance);
         Actor* child = actors.GetItem(i);
         if (!child)
             continue;

@@ -203,6 +203,22 @@ public:
     static void RegisterMembers(ClassInfo& info);
 
     ActorCollection actors;
+
+private:
+    // What every per-frame walk of the tree reads sits beside the children,
+    // in the same cache line.
+    Actor* parent = nullptr;
+    uint32_t attributes = 0;
+    // The frame whose marker ran last; -1 lets the next frame's run.
+    int lastFrame = -1;
+    int currentTime = 0;
+    bool playing = false;
+    bool alive = true;
+    // Whether the actor may have children; the kinds that hold children set
+    // it in their constructors.
+    bool compound = false;
+
+public:
     MarkerCollection markers;
 
 private:
@@ -217,16 +233,6 @@ private:
     std::string name;
     std::string tag;
     std::string interior;
-    Actor* parent = nullptr;
-    uint32_t attributes = 0;
-    // The frame whose marker ran last; -1 lets the next frame's run.
-    int lastFrame = -1;
-    int currentTime = 0;
-    bool playing = false;
-    bool alive = true;
-    // Whether the actor may have children; the kinds that hold children set
-    // it in their constructors.
-    bool compound = false;
     std::string trigger;
     std::string basePath;
 };

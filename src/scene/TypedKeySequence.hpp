@@ -1,9 +1,15 @@
-// The keys of an animator with values of type T: parallel arrays of frames
-// (strictly increasing), attribute words and values in one key block that
-// copies of the sequence share. Every change first makes the block private
-// (copy on write), so cloning an animator, or an actor with many of them,
-// copies no keys. The count is not atomic: sequences live on the main
-// thread.
+// The keys of an animator with values of type T: one array of keys (frame,
+// attribute word and value side by side, frames strictly increasing) in a
+// key block that copies of the sequence share. Every change first makes the
+// block private (copy on write), so cloning an animator, or an actor with
+// many of them, copies no keys. The count is not atomic: sequences live on
+// the main thread.
+//
+// Evaluated every frame for every animated property, a sequence keeps the
+// address and length of its key array beside the block pointer: a lookup
+// reads the keys it needs from one contiguous run of memory and never the
+// block itself. Only the sequence that owns the block alone may change it,
+// so the array a sequence points at stays put until that sequence changes.
 //
 // Lookups bisect the frames. GetValue evaluates at a fractional frame: the
 // segment that holds it is interpolated by its first key's attribute word
@@ -31,68 +37,66 @@ public:
     using ValueType = T;
 
     TypedKeySequence() : block(new KeyBlock) {}
-    TypedKeySequence(const TypedKeySequence& other) : block(other.block) { ++block->refCount; }
+    TypedKeySequence(const TypedKeySequence& other)
+        : block(other.block), keys(other.keys), count(other.count)
+    {
+        ++block->refCount;
+    }
     TypedKeySequence& operator=(const TypedKeySequence& other)
     {
         ++other.block->refCount;
         Release();
         block = other.block;
+        Refresh();
         return *this;
     }
 
-    int GetLastFrameNumber() const override
-    {
-        return block->frames.empty() ? 0 : block->frames.back();
-    }
+    int GetLastFrameNumber() const override { return count == 0 ? 0 : keys[count - 1].frame; }
 
-    int GetKeyCount() const override { return static_cast<int>(block->frames.size()); }
+    int GetKeyCount() const override { return count; }
 
     void RemoveKey(int index) override
     {
         CheckIndex(index);
         MakePrivate();
-        block->frames.erase(block->frames.begin() + index);
-        block->attributes.erase(block->attributes.begin() + index);
-        block->values.erase(block->values.begin() + index);
+        block->keys.erase(block->keys.begin() + index);
+        Refresh();
     }
 
     bool FindKey(int frame, int& index) const override
     {
-        const std::vector<int>& frames = block->frames;
-        auto found = std::lower_bound(frames.begin(), frames.end(), frame);
-        if (found == frames.end() || *found != frame)
+        const Key* found = FirstKeyFrom(frame);
+        if (found == keys + count || found->frame != frame)
             return false;
-        index = static_cast<int>(found - frames.begin());
+        index = static_cast<int>(found - keys);
         return true;
     }
 
     bool FindEffectiveKey(int frame, int& index) const override
     {
-        const std::vector<int>& frames = block->frames;
-        auto after = std::upper_bound(frames.begin(), frames.end(), frame);
-        if (after == frames.begin())
+        const Key* after = FirstKeyAfter(frame);
+        if (after == keys)
             return false;
-        index = static_cast<int>(after - frames.begin()) - 1;
+        index = static_cast<int>(after - keys) - 1;
         return true;
     }
 
     int GetFrameNumber(int index) const override
     {
         CheckIndex(index);
-        return block->frames[index];
+        return keys[index].frame;
     }
 
     unsigned GetAttributes(int index) const override
     {
         CheckIndex(index);
-        return block->attributes[index];
+        return keys[index].attributes;
     }
 
-    // By value: the values of bool keys are packed bits.
     T GetKeyValue(int index) const
     {
         CheckIndex(index);
-        return block->values[index];
+        return keys[index].value;
     }
 
     // A new frame is inserted in order; a frame that has a key already gets
@@ -100,63 +104,55 @@ public:
     void SetKey(int frame, unsigned attributes, const T& value)
     {
         MakePrivate();
-        std::vector<int>& frames = block->frames;
-        auto place = std::lower_bound(frames.begin(), frames.end(), frame);
-        const auto index = place - frames.begin();
-        if (place != frames.end() && *place == frame)
+        std::vector<Key>& list = block->keys;
+        const auto index = FirstKeyFrom(frame) - keys;
+        if (index < count && list[index].frame == frame)
         {
-            block->attributes[index] = attributes;
-            block->values[index] = value;
+            list[index].attributes = attributes;
+            list[index].value = value;
             return;
         }
-        frames.insert(place, frame);
-        block->attributes.insert(block->attributes.begin() + index, attributes);
-        block->values.insert(block->values.begin() + index, value);
+        list.insert(list.begin() + index, Key{frame, attributes, value});
+        Refresh();
     }
 
     // False where the sequence has no value: without keys, and inside a
     // segment whose attribute word is no interpolation mode.
     bool GetValue(float frame, T& value) const
     {
-        const std::vector<int>& frames = block->frames;
-        const std::vector<T>& values = block->values;
-        const int count = static_cast<int>(frames.size());
-        int k = 0;
-        if (!FindEffectiveKey(static_cast<int>(frame), k))
+        const Key* after = FirstKeyAfter(static_cast<int>(frame));
+        if (after == keys)
         {
             if (count == 0)
                 return false;
-            value = values[0];
+            value = keys[0].value;
             return true;
         }
-        if (k == count - 1)
+        const int k = static_cast<int>(after - keys) - 1;
+        const Key& key = keys[k];
+        if (k == count - 1 || key.attributes == KEY_INTERPOLATION_CONSTANT)
         {
-            value = values[k];
+            value = key.value;
             return true;
         }
-        const unsigned mode = block->attributes[k];
-        if (mode == KEY_INTERPOLATION_CONSTANT)
-        {
-            value = values[k];
-            return true;
-        }
+        const Key& next = keys[k + 1];
         const float t =
-            (frame - static_cast<float>(frames[k])) / static_cast<float>(frames[k + 1] - frames[k]);
-        switch (mode)
+            (frame - static_cast<float>(key.frame)) / static_cast<float>(next.frame - key.frame);
+        switch (key.attributes)
         {
         case KEY_INTERPOLATION_LINEAR:
-            value = KeyValueRule<T>::Linear(values[k], values[k + 1], t);
+            value = KeyValueRule<T>::Linear(key.value, next.value, t);
             return true;
         case KEY_INTERPOLATION_SMOOTH:
-            value = KeyValueRule<T>::Smooth(values[std::max(k - 1, 0)], values[k], values[k + 1],
-                                            values[k + 2 < count ? k + 2 : k + 1], t);
+            value = KeyValueRule<T>::Smooth(keys[std::max(k - 1, 0)].value, key.value, next.value,
+                                            keys[k + 2 < count ? k + 2 : k + 1].value, t);
             return true;
         case KEY_INTERPOLATION_SMOOTH_CLOSED:
             // A loop whose last key stands for the first: key 0's neighbour
             // before it is the key before the last, the last key's after it
             // is key 1.
-            value = KeyValueRule<T>::Smooth(values[k > 0 ? k - 1 : count - 2], values[k],
-                                            values[k + 1], values[k + 2 < count ? k + 2 : 1], t);
+            value = KeyValueRule<T>::Smooth(keys[k > 0 ? k - 1 : count - 2].value, key.value,
+                                            next.value, keys[k + 2 < count ? k + 2 : 1].value, t);
             return true;
         default:
             return false;
@@ -172,6 +168,7 @@ public:
         copy->refCount = 1;
         --block->refCount;
         block = copy;
+        Refresh();
     }
 
     bool SharesKeysWith(const TypedKeySequence& other) const { return block == other.block; }
@@ -190,30 +187,55 @@ public:
 
         Release();
         block = new KeyBlock;
+        Refresh();
         for (size_t i = 0; i < frames.size(); ++i)
             SetKey(frames[i], attributes[i], values[i]);
     }
 
     void WriteToArchive(OArchive& archive) const override
     {
-        WriteList(archive, "Frames", block->frames,
-                  [](OArchive& out, int frame) { out.WriteInt(frame); });
-        WriteList(archive, "Attributes", block->attributes,
-                  [](OArchive& out, unsigned attributes) { out.WriteUInt(attributes); });
-        WriteList(archive, "Keys", block->values,
-                  [](OArchive& out, const T& value) { ArchiveValue<T>::Write(out, value); });
+        WriteList(archive, "Frames",
+                  [](OArchive& out, const Key& key) { out.WriteInt(key.frame); });
+        WriteList(archive, "Attributes",
+                  [](OArchive& out, const Key& key) { out.WriteUInt(key.attributes); });
+        WriteList(archive, "Keys",
+                  [](OArchive& out, const Key& key) { ArchiveValue<T>::Write(out, key.value); });
     }
 
     ~TypedKeySequence() override { Release(); }
 
 private:
+    struct Key
+    {
+        int frame;
+        unsigned attributes;
+        T value;
+    };
+
     struct KeyBlock
     {
         int refCount = 1;
-        std::vector<int> frames;
-        std::vector<unsigned> attributes;
-        std::vector<T> values;
+        std::vector<Key> keys;
     };
+
+    // Takes the key array's place and length from the block.
+    void Refresh()
+    {
+        keys = block->keys.data();
+        count = static_cast<int>(block->keys.size());
+    }
+
+    // The first key whose frame is not less than / greater than `frame`.
+    const Key* FirstKeyFrom(int frame) const
+    {
+        return std::lower_bound(keys, keys + count, frame,
+                                [](const Key& key, int value) { return key.frame < value; });
+    }
+    const Key* FirstKeyAfter(int frame) const
+    {
+        return std::upper_bound(keys, keys + count, frame,
+                                [](int value, const Key& key) { return value < key.frame; });
+    }
 
     void Release()
     {
@@ -243,16 +265,15 @@ private:
         archive.EndField();
     }
 
-    template <class Item, class WriteItem>
-    static void WriteList(OArchive& archive, const char* field, const std::vector<Item>& list,
-                          WriteItem writeItem)
+    template <class WriteItem>
+    void WriteList(OArchive& archive, const char* field, WriteItem writeItem) const
     {
         archive.BeginField(field);
         archive.BeginCollection(false);
-        for (const Item& item : list)
+        for (int i = 0; i < count; ++i)
         {
             archive.BeginValue();
-            writeItem(archive, item);
+            writeItem(archive, keys[i]);
             archive.EndValue();
         }
         archive.EndCollection();
@@ -260,6 +281,8 @@ private:
     }
 
     KeyBlock* block;
+    const Key* keys = nullptr;
+    int count = 0;
 };
 
 } // namespace Velk

@@ -157,6 +157,10 @@ TEST(TypedKeySequence, CopiesShareTheKeysUntilOneSideChanges)
         EXPECT_EQ(copy.GetKeyValue(0), change.first) << change.name;
         EXPECT_EQ(Frames(original), (std::vector<int>{0, 10})) << change.name;
         EXPECT_EQ(original.GetKeyValue(0), "a") << change.name;
+        EXPECT_EQ(Frames(third), (std::vector<int>{0, 10})) << change.name;
+        std::string value;
+        EXPECT_TRUE(third.GetValue(10.0f, value)) << change.name;
+        EXPECT_EQ(value, "b") << change.name;
     }
 }
 
