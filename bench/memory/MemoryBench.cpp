@@ -10,9 +10,10 @@
 // resident memory is that case's; the manager also reports the pages it
 // committed. Prints operations per second (of the wall clock, and of the
 // processor time, steadier when the machine is busy), the peak, and the
-// ratios.
+// ratios, each the median of several rounds.
 #include "core/MemoryManager.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -292,15 +293,36 @@ Result RunCase(const Allocator& allocator, int threads, Work work)
 
 } // namespace
 
+// Each figure of its own: the median over the rounds.
+Result Median(std::vector<Result>& runs)
+{
+    auto median = [&](double Result::*field)
+    {
+        std::vector<double> values;
+        for (const Result& run : runs)
+            values.push_back(run.*field);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {median(&Result::operationsPerSecond), median(&Result::operationsPerCpuSecond),
+            median(&Result::peakMib), median(&Result::committedMib)};
+}
+
 int main(int argc, char** argv)
 {
     std::string tracePath = argc > 1 ? argv[1] : VELK_MEMORY_TRACE_FILE;
+    // Rounds of every case (MEMORY_BENCH_ROUNDS, default 5): the figures
+    // printed are the medians, as one run of a case is short and the
+    // machine's pace varies from one to the next.
+    const char* roundsSetting = std::getenv("MEMORY_BENCH_ROUNDS");
+    const int roundCount = std::max(1, roundsSetting ? std::atoi(roundsSetting) : 5);
     Trace trace;
     const bool haveTrace = LoadTrace(tracePath, trace);
     if (!haveTrace)
         std::fprintf(stderr, "memory_bench: no trace at %s; replay skipped\n", tracePath.c_str());
     else
-        std::printf("trace: %zu events, %u blocks\n", trace.events.size(), trace.blocks);
+        std::printf("trace: %zu events, %u blocks; %d rounds, medians\n", trace.events.size(),
+                    trace.blocks, roundCount);
     AddMimalloc();
     if (allocators.size() < 3)
         std::printf("mimalloc was not found: compared with glibc only\n");
@@ -310,15 +332,20 @@ int main(int argc, char** argv)
     for (int workload = haveTrace ? 0 : 1; workload < 2; ++workload)
         for (int threads : {1, 2})
         {
+            // The allocators take turns within each round, so that a slow
+            // moment of the machine falls on all of them alike.
+            std::vector<std::vector<Result>> rounds(allocators.size());
+            for (int round = 0; round < roundCount; ++round)
+                for (size_t i = 0; i < allocators.size(); ++i)
+                    rounds[i].push_back(
+                        workload == 0
+                            ? RunCase(allocators[i], threads,
+                                      [&](const Allocator& a, uint32_t) { return Replay(a, trace); })
+                            : RunCase(allocators[i], threads, [](const Allocator& a, uint32_t t)
+                                      { return Churn(a, 2463534242u + t * 7919u); }));
             std::vector<Result> results;
-            for (const Allocator& allocator : allocators)
-                results.push_back(workload == 0
-                                      ? RunCase(allocator, threads,
-                                                [&](const Allocator& a, uint32_t)
-                                                { return Replay(a, trace); })
-                                      : RunCase(allocator, threads,
-                                                [](const Allocator& a, uint32_t t)
-                                                { return Churn(a, 2463534242u + t * 7919u); }));
+            for (std::vector<Result>& runs : rounds)
+                results.push_back(Median(runs));
             for (size_t i = 0; i < results.size(); ++i)
             {
                 const Result& r = results[i];
