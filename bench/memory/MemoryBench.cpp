@@ -316,6 +316,9 @@ int main(int argc, char** argv)
     // machine's pace varies from one to the next.
     const char* roundsSetting = std::getenv("MEMORY_BENCH_ROUNDS");
     const int roundCount = std::max(1, roundsSetting ? std::atoi(roundsSetting) : 5);
+    // One case alone (MEMORY_BENCH_CASE: replay-1, replay-2, churn-1 or
+    // churn-2), for a profiler.
+    const char* only = std::getenv("MEMORY_BENCH_CASE");
     Trace trace;
     const bool haveTrace = LoadTrace(tracePath, trace);
     if (!haveTrace)
@@ -332,6 +335,10 @@ int main(int argc, char** argv)
     for (int workload = haveTrace ? 0 : 1; workload < 2; ++workload)
         for (int threads : {1, 2})
         {
+            const std::string label = std::string(workload ? "churn" : "replay") + "-" +
+                                      std::to_string(threads);
+            if (only && label != only)
+                continue;
             // The allocators take turns within each round, so that a slow
             // moment of the machine falls on all of them alike.
             std::vector<std::vector<Result>> rounds(allocators.size());
