@@ -74,14 +74,17 @@ TEST(AnimatorCollection, SetBindsAnUnboundAnimatorByName)
     animators.Set("Anything", alpha);
     EXPECT_EQ(animators.Find("Alpha"), alpha);
 
-    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { animators.Set("Nope", new FloatAnimator); }),
+    // A refused animator stays the caller's.
+    auto nope = std::make_unique<FloatAnimator>();
+    auto label = std::make_unique<StringAnimator>();
+    auto tint = std::make_unique<BoolAnimator>();
+    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { animators.Set("Nope", nope.get()); }),
               "Unknown property 'Nope' in Test::Animated");
-    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { animators.Set("Label", new StringAnimator); }),
+    EXPECT_EQ(FailureMessage<Exception::Panic>([&] { animators.Set("Label", label.get()); }),
               "Velk::AnimatorCollection.Set(): property Label of Test::Animated is not animatable");
-    EXPECT_EQ(
-        FailureMessage<Exception::Assertion>([&] { animators.Set("Tint", new BoolAnimator); }),
-        "Velk::Animator.Bind(): Tint is animated by Velk::TypedAnimator<Velk::Color>, not by "
-        "Velk::TypedAnimator<bool>");
+    EXPECT_EQ(FailureMessage<Exception::Assertion>([&] { animators.Set("Tint", tint.get()); }),
+              "Velk::Animator.Bind(): Tint is animated by Velk::TypedAnimator<Velk::Color>, not by "
+              "Velk::TypedAnimator<bool>");
     EXPECT_EQ(animators.GetCount(), 2);
 }
 
