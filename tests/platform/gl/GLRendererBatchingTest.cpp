@@ -435,7 +435,9 @@ TEST_F(GLBatchingTest, APrimitiveBeyondOneEdgeOfTheViewNeverReachesOpenGL)
         EXPECT_EQ(gRenderer->GetDeviceDrawCallCount(), c.deviceDraws);
         EXPECT_EQ(gRenderer->GetDrawCallCount(), 1);
         if (c.probeX >= 0)
+        {
             EXPECT_PIXEL_NEAR(image, c.probeX, c.probeY, RED, 0);
+        }
     }
 }
 
