@@ -575,6 +575,19 @@ size_t FreeWithArenasLocked(MemoryHeap* heap)
     return free;
 }
 
+// The first damage found in the heap or one of its sub-heaps; null for none.
+const char* CheckWithArenasLocked(MemoryHeap* heap)
+{
+    const char* failure = nullptr;
+    ForEachPartLocked(heap,
+                      [&](MemoryHeap* part)
+                      {
+                          if (!failure)
+                              failure = Heap::CheckHeap(part);
+                      });
+    return failure;
+}
+
 HeapFigures FiguresLocked(MemoryHeap* heap)
 {
     HeapFigures figures{0, 0, 0, 1, {0, 0}};
@@ -688,15 +701,9 @@ void ReportOneHeap(MemoryHeap* heap, bool reportLeaks, bool reportUsage)
     reportLock.Lock();
     lock.Lock();
     std::memcpy(name, heap->name, sizeof name);
-    const char* failure = nullptr;
+    const char* failure = CheckWithArenasLocked(heap);
     size_t heapSize = 0;
-    ForEachPartLocked(heap,
-                      [&](MemoryHeap* part)
-                      {
-                          heapSize += part->size;
-                          if (!failure)
-                              failure = Heap::CheckHeap(part);
-                      });
+    ForEachPartLocked(heap, [&](MemoryHeap* part) { heapSize += part->size; });
     HeapFigures figures{};
     size_t leakCount = 0;
     bool truncated = false;
@@ -1352,13 +1359,7 @@ void MemoryManager::ReportHeap(MemoryHeap* heap, bool reportLeaks, bool reportUs
 const char* MemoryManager::CheckHeap(MemoryHeap* heap)
 {
     LockInitialised();
-    const char* failure = nullptr;
-    ForEachPartLocked(ResolveLocked(heap),
-                      [&](MemoryHeap* part)
-                      {
-                          if (!failure)
-                              failure = Heap::CheckHeap(part);
-                      });
+    const char* failure = CheckWithArenasLocked(ResolveLocked(heap));
     lock.Unlock();
     return failure;
 }
